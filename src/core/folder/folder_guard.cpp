@@ -60,42 +60,61 @@ std::optional<Rule> ruleFor(const std::string& path) {
     return std::nullopt;
 }
 
-// A hash of a file's bytes, eight at a time, given in pieces of any length: a file of tens of
-// megabytes is hashed at the speed of memory, and without holding it whole. Only ever compared
+// A hash of a file's bytes, given in pieces of any length: a file of tens of megabytes is
+// hashed at the speed of memory, and without holding it whole. Four words at a time, each into
+// a lane of its own, so that no multiplication waits for the one before it. Only ever compared
 // with itself in memory.
 class BytesHasher {
 public:
-    explicit BytesHasher(uint64_t size) : hash_(14695981039346656037ull ^ size) {}
+    explicit BytesHasher(uint64_t size) {
+        for (uint64_t k = 0; k < kLanes; ++k)
+            lanes_[k] = (14695981039346656037ull + k) ^ size;
+    }
     void add(std::string_view bytes) {
         while (carried_ > 0 && !bytes.empty()) {
             carry_[carried_++] = bytes.front();
             bytes.remove_prefix(1);
-            if (carried_ == 8) {
-                word(carry_);
+            if (carried_ == kBlock) {
+                block(carry_);
                 carried_ = 0;
             }
         }
-        for (; bytes.size() >= 8; bytes.remove_prefix(8))
-            word(bytes.data());
+        // The lanes stay in registers through the loop: stored back at its end only, since a
+        // store to them could otherwise be read back through the bytes' pointer.
+        uint64_t l0 = lanes_[0], l1 = lanes_[1], l2 = lanes_[2], l3 = lanes_[3];
+        for (; bytes.size() >= kBlock; bytes.remove_prefix(kBlock)) {
+            l0 = mix(l0, bytes.data());
+            l1 = mix(l1, bytes.data() + 8);
+            l2 = mix(l2, bytes.data() + 16);
+            l3 = mix(l3, bytes.data() + 24);
+        }
+        lanes_[0] = l0, lanes_[1] = l1, lanes_[2] = l2, lanes_[3] = l3;
         for (const char c : bytes)
             carry_[carried_++] = c;
     }
     uint64_t value() const {
-        uint64_t hash = hash_;
+        uint64_t hash = 0;
+        for (uint64_t lane : lanes_)
+            hash = (hash ^ lane) * 0x100000001b3ull;
         for (size_t i = 0; i < carried_; ++i)
             hash = (hash ^ static_cast<unsigned char>(carry_[i])) * 0x100000001b3ull;
         return hash;
     }
 
 private:
-    void word(const char* p) {
+    static constexpr size_t kLanes = 4, kBlock = 8 * kLanes;
+    static uint64_t mix(uint64_t lane, const char* p) {
         uint64_t w;
         std::memcpy(&w, p, 8);
-        hash_ = (hash_ ^ w) * 0x100000001b3ull;
-        hash_ ^= hash_ >> 29;
+        lane = (lane ^ w) * 0x100000001b3ull;
+        return lane ^ (lane >> 29);
     }
-    uint64_t hash_;
-    char carry_[8]{};
+    void block(const char* p) {
+        for (size_t k = 0; k < kLanes; ++k)
+            lanes_[k] = mix(lanes_[k], p + 8 * k);
+    }
+    uint64_t lanes_[kLanes];
+    char carry_[kBlock]{};
     size_t carried_ = 0;
 };
 

@@ -9,54 +9,67 @@
 #include "core/tables/mem_data.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
+// A number and appointment as a key of fixed size: the number's digits as a number behind a
+// leading 1, so that "04..." and "4..." stay apart. A number of more digits than that holds is
+// kept as text (numbers are seldom so long).
 struct Appointment {
-    std::string digits;
-    int32_t date;
-    int32_t time; // -1 when there is none
+    uint64_t digits = 0; // 0: an empty slot
+    int32_t date = 0;
+    int32_t time = 0; // -1 when there is none
     bool operator==(const Appointment&) const = default;
 };
+constexpr size_t kPackedDigits = 18;
 
-std::size_t hashOf(const Appointment& a) {
-    const uint64_t when = (uint64_t(uint32_t(a.date)) << 32) | uint32_t(a.time);
-    const std::size_t h = std::hash<std::string_view>{}(a.digits);
-    return h ^ (std::hash<uint64_t>{}(when) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+uint64_t packedDigits(std::string_view digits) {
+    uint64_t packed = 1;
+    for (const char d : digits)
+        packed = packed * 10 + static_cast<uint64_t>(d - '0');
+    return packed;
 }
 
-// The appointments seen so far, in one flat table of row numbers (open addressing): a batch of
-// tens of thousands is checked without an allocation per reminder.
+// The appointments seen so far, held in the slots of one flat table (open addressing): a batch
+// of hundreds of thousands is checked with one look into memory per reminder and no allocation.
 class SeenAppointments {
 public:
     explicit SeenAppointments(std::size_t expected) {
         std::size_t size = 16;
         while (size < 2 * expected)
             size *= 2;
-        slots_.assign(size, -1);
-        appointments_.reserve(expected);
+        slots_.assign(size, Appointment{});
     }
     // False when the appointment was there already.
-    bool insert(Appointment a) {
+    bool insert(std::string_view digits, int32_t date, int32_t time) {
+        if (digits.size() > kPackedDigits)
+            return long_
+                .insert(std::string(digits) + '|' + std::to_string(date) + '|' +
+                        std::to_string(time))
+                .second;
+        const Appointment a{packedDigits(digits), date, time};
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hashOf(a) & mask;; i = (i + 1) & mask) {
-            if (slots_[i] < 0) {
-                slots_[i] = static_cast<int32_t>(appointments_.size());
-                appointments_.push_back(std::move(a));
+        uint64_t h = a.digits * 0x9E3779B97F4A7C15ULL ^
+                     ((uint64_t(uint32_t(date)) << 32) | uint32_t(time)) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            if (slots_[i].digits == 0) {
+                slots_[i] = a;
                 return true;
             }
-            if (appointments_[static_cast<std::size_t>(slots_[i])] == a)
+            if (slots_[i] == a)
                 return false;
         }
     }
 
 private:
-    std::vector<int32_t> slots_;
-    std::vector<Appointment> appointments_;
+    std::vector<Appointment> slots_;
+    std::unordered_set<std::string> long_;
 };
 
 std::optional<int32_t> integer(const FieldValue& v) {
@@ -105,10 +118,10 @@ std::vector<BatchProblem> checkBatch(const TdxMemData& pending, double now,
             report("Send date already past");
         }
 
-        Appointment appointment{phoneDigits(number), date.value_or(0), time.value_or(-1)};
-        const bool hasDigits = !appointment.digits.empty();
-        const bool listed = hasDigits && doNotText.containsDigits(appointment.digits);
-        if (hasDigits && date && !seen.insert(std::move(appointment)))
+        const std::string digits = phoneDigits(number);
+        const bool hasDigits = !digits.empty();
+        const bool listed = hasDigits && doNotText.containsDigits(digits);
+        if (hasDigits && date && !seen.insert(digits, *date, time.value_or(-1)))
             report("Same number and appointment twice");
 
         if (!isSendableNumber(number))

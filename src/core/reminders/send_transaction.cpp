@@ -30,12 +30,14 @@ const SharedText& BatchTransaction::stamp(bool status, bool delivery, double bat
     pending_.WriteDelimitedFile(files_.reminders, &body_);
     if (body_.empty()) // a copy that may not write: nothing is sent either
         throw EFileError("Cannot create file " + files_.reminders);
-    journal_ = {fieldtext::format(FieldKind::Float, batch), sha256Hex(body_), pending_.RowCount(),
-                now};
+    journal_ = {fieldtext::format(FieldKind::Float, batch), {}, pending_.RowCount(), now};
+    bodyHash_ = std::async(std::launch::async, [body = body_] { return sha256Hex(body); });
     return body_;
 }
 
 void BatchTransaction::beforeDataEnd() {
+    if (bodyHash_.valid())
+        journal_.fileHash = bodyHash_.get();
     writeSendJournal(files_.journal, journal_);
 }
 

@@ -29,6 +29,7 @@
 #include "core/tables/app_paths.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +58,6 @@ public:
     void refused();
 
     const SharedText& body() const { return body_; }
-    const SendJournal& journal() const { return journal_; }
 
 private:
     TdxMemData& pending_;
@@ -65,6 +65,9 @@ private:
     SendFiles files_;
     SharedText body_;
     SendJournal journal_;
+    // The body's hash for the journal, worked out beside the dialogue with the server, which
+    // needs it only before the end of the e-mail.
+    std::future<std::string> bodyHash_;
 };
 
 // A send that stopped where only the user can say what became of it.

@@ -2,6 +2,7 @@
 // every value followed by the separator, CR LF line ends. The pending reminders' file is also
 // the body of the gateway e-mail, so these bytes are an external interface.
 
+#include "core/base/byte_scan.h"
 #include "core/base/huge_pages.h"
 #include "core/tables/atomic_file.h"
 #include "core/tables/errors.h"
@@ -288,16 +289,10 @@ void TdxMemData::formatText(std::string& out, const std::function<void(std::stri
 void TdxMemData::refuseBreaksInRow(std::string_view text, const Row& row,
                                    const std::vector<int>& written) {
     // One look over the row's bytes: as many separators as values, and the line end last.
-    // Without branches, so that the compiler checks many bytes at a time.
     const char tab = FieldDelimiter != '\t' ? '\t' : '\n';
-    const std::string_view values = text.substr(0, text.size() - 2);
-    size_t separators = 0;
-    unsigned breaks = 0;
-    for (const char c : values) {
-        separators += c == FieldDelimiter;
-        breaks |= unsigned(c == tab) | unsigned(c == '\r') | unsigned(c == '\n');
-    }
-    if (breaks == 0 && separators == written.size())
+    const bytescan::Census census =
+        bytescan::countAndFlag(text.substr(0, text.size() - 2), FieldDelimiter, tab, '\r', '\n');
+    if (!census.flagged && census.matches == written.size())
         return;
     // A value would come back split: nothing is written, the old file stays as it was.
     for (int f : written) {

@@ -1,5 +1,7 @@
 #include "core/tables/value_breaks.h"
 
+#include "core/base/byte_scan.h"
+
 #include <algorithm>
 
 namespace {
@@ -28,12 +30,12 @@ std::string strayBreakInText(std::string_view text, char delimiter) {
 std::string StrayBreakFinder::look(std::string_view text) {
     if (delimiter_ == '\t')
         return {};
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Only the TABs and line ends are looked at, found sixteen bytes at a time.
+    for (size_t i = bytescan::findAnyOf(text, 0, '\t', '\r', '\n'); i != std::string_view::npos;
+         i = bytescan::findAnyOf(text, i + 1, '\t', '\r', '\n')) {
         const char c = text[i];
         if (c == '\t')
             return "Line " + std::to_string(line_) + ": a value holds a TAB";
-        if (c != '\r' && c != '\n')
-            continue;
         if (lineEnd_.empty()) // the line end of the first line is the file's
             lineEnd_ = text.compare(i, 2, "\r\n") == 0 ? "\r\n" : std::string(1, c);
         if (text.compare(i, lineEnd_.size(), lineEnd_) != 0)

@@ -108,6 +108,20 @@ TEST(BatchCheck, TheSameNumberAndAppointmentFromTheSecondTimeOn) {
         (Lines{"2: Same number and appointment twice", "6: Same number and appointment twice"}));
 }
 
+TEST(BatchCheck, NumbersAreTheSameOnlyDigitForDigit) {
+    // A leading 0 counts, and a number longer than usual is compared whole.
+    Lines twice;
+    for (const std::string& line :
+         check({clean("412 345 678"), clean("0412 345 678"), clean("00412345678"),
+                clean("999999999999999999"), clean("999999999999999999"),
+                clean("1234567890123456789"), clean("1234567890123456780"),
+                clean("+1234567890123456789")}))
+        if (line.ends_with("twice"))
+            twice.push_back(line);
+    EXPECT_EQ(twice, (Lines{"5: Same number and appointment twice",
+                            "8: Same number and appointment twice"}));
+}
+
 TEST(BatchCheck, NumbersThatCannotBeSentTo) {
     EXPECT_EQ(check({clean("123456"), clean("1234567"), clean("0412-345-678"),
                      clean("+44 7700 900123"), clean("")}),
