@@ -228,8 +228,13 @@ private:
                          int& lineNumber);
     // Appends the file's text to out; spill, when set, is offered the text after each row.
     void formatText(std::string& out, const std::function<void(std::string&)>& spill);
+    // Appends the rows from begin to end (0-based, end excluded) of the fields written; only
+    // reads the table, so that two parts of it can be formatted at once.
+    void formatRows(std::string& out, const std::function<void(std::string&)>& spill,
+                    const std::vector<int>& written, size_t begin, size_t end) const;
     // Throws when a text value of the row just formatted holds the separator, a TAB, CR or LF.
-    void refuseBreaksInRow(std::string_view text, const Row& row, const std::vector<int>& written);
+    void refuseBreaksInRow(std::string_view text, const Row& row,
+                           const std::vector<int>& written) const;
 
     std::string name_;
     std::vector<std::unique_ptr<TField>> fields_;

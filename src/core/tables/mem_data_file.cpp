@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -195,6 +196,43 @@ void TdxMemData::formatText(std::string& out, const std::function<void(std::stri
         ResumeViews();
         throw;
     }
+    struct ResumeOnThrow {
+        TdxMemData& table;
+        bool done = false;
+        ~ResumeOnThrow() {
+            if (!done)
+                table.ResumeViews();
+        }
+    } resume{*this};
+    // A large table is formatted in two halves at once, the second into a text of its own
+    // that is then appended: on two cores, in little more than half the time. The first half's
+    // errors come first, as one pass would meet them.
+    constexpr size_t kRowsWorthSplitting = 50'000;
+    if (!spill && rows_.size() >= kRowsWorthSplitting) {
+        const size_t half = rows_.size() / 2;
+        size_t room = 0, longest = 0;
+        for (size_t r = half; r < rows_.size(); ++r) {
+            room += rows_[r].blob.size() + 2;
+            longest = std::max(longest, rows_[r].blob.size());
+        }
+        std::string second;
+        reserveLarge(second, room + longest + static_cast<size_t>(FieldCount()) * 40);
+        auto later = std::async(std::launch::async,
+                                [&] { formatRows(second, nullptr, written, half, rows_.size()); });
+        formatRows(out, nullptr, written, 0, half);
+        later.get();
+        out.append(second);
+    } else {
+        formatRows(out, spill, written, 0, rows_.size());
+    }
+    if (bookmark != 0 && rowOfBookmark(bookmark) >= 0)
+        cursor_ = rowOfBookmark(bookmark);
+    resume.done = true;
+    ResumeViews();
+}
+
+void TdxMemData::formatRows(std::string& out, const std::function<void(std::string&)>& spill,
+                            const std::vector<int>& written, size_t begin, size_t end) const {
     const FormatSettings& fs = processFormats();
     // Each number column keeps the texts of the values it last met, in a small table indexed
     // by the value: stamps, flags, days, dates and times repeat down a table, so most values
@@ -223,15 +261,8 @@ void TdxMemData::formatText(std::string& out, const std::function<void(std::stri
     // A row is written into room made for it at once: its stored bytes hold all its text,
     // and each number takes at most its cached length or the scratch's.
     const size_t numberRoom = columns.size() * (sizeof(Text::bytes) + 1) + 2;
-    struct ResumeOnThrow {
-        TdxMemData& table;
-        bool done = false;
-        ~ResumeOnThrow() {
-            if (!done)
-                table.ResumeViews();
-        }
-    } resume{*this};
-    for (const Row& row : rows_) {
+    for (size_t r = begin; r < end; ++r) {
+        const Row& row = rows_[r];
         const char* blob = row.blob.data();
         uint32_t present;
         std::memcpy(&present, blob, 4);
@@ -280,14 +311,10 @@ void TdxMemData::formatText(std::string& out, const std::function<void(std::stri
         if (spill)
             spill(out);
     }
-    if (bookmark != 0 && rowOfBookmark(bookmark) >= 0)
-        cursor_ = rowOfBookmark(bookmark);
-    resume.done = true;
-    ResumeViews();
 }
 
 void TdxMemData::refuseBreaksInRow(std::string_view text, const Row& row,
-                                   const std::vector<int>& written) {
+                                   const std::vector<int>& written) const {
     // One look over the row's bytes: as many separators as values, and the line end last.
     const char tab = FieldDelimiter != '\t' ? '\t' : '\n';
     const bytescan::Census census =

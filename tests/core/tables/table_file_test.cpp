@@ -66,36 +66,65 @@ TEST_F(TableFile, ABatchIsWrittenInItsShortestForm) {
 }
 
 // Numbers repeated down a column are formatted once and copied after: over many values, some
-// repeated, some new, some null, every line is still each value's own text.
+// repeated, some new, some null, every line is still each value's own text. A table large
+// enough to be formatted in two parts at once gives the same lines, in order, and the same
+// bytes as the file written a piece at a time.
 TEST_F(TableFile, EveryValueIsWrittenInItsOwnFormWhateverCameBefore) {
-    auto t = schemas::makeReminders();
-    t->FieldDelimiter = '^';
-    std::mt19937 rng(7);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    t->SuspendViews();
-    for (int i = 0; i < 3000; ++i) {
-        const bool sparse = pick(8) == 0;
-        t->AddRow({FieldValue{}, std::to_string(pick(1000)), std::string("n"),
-                   sparse ? FieldValue{} : FieldValue(int32_t(46000 + pick(400))),
-                   FieldValue(int32_t(pick(86'400'000))), std::string("m"),
-                   FieldValue(int32_t(pick(300) - 150)),
-                   sparse ? FieldValue{} : FieldValue(int32_t{0}), FieldValue{}, pick(2) == 0,
-                   FieldValue(pick(3) == 0),
-                   FieldValue(pick(4) == 0 ? 46365.5 : (rng() % 100000000) / 997.0)});
-    }
-    t->ResumeViews();
-    const std::string text = t->DelimitedText();
-    std::string expected = text.substr(0, text.find("\r\n") + 2);
-    for (int r = 0; r < t->RowCount(); ++r) {
-        for (int f = 1; f < t->FieldCount(); ++f) {
-            if (t->Field(f).Def().calculated)
-                continue;
-            expected += t->CellText(r, f);
-            expected += '^';
+    for (int rows : {3000, 60001}) {
+        SCOPED_TRACE(rows);
+        auto t = schemas::makeReminders();
+        t->FieldDelimiter = '^';
+        std::mt19937 rng(7);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        t->SuspendViews();
+        for (int i = 0; i < rows; ++i) {
+            const bool sparse = pick(8) == 0;
+            t->AddRow({FieldValue{}, std::to_string(pick(1000)), std::string("n"),
+                       sparse ? FieldValue{} : FieldValue(int32_t(46000 + pick(400))),
+                       FieldValue(int32_t(pick(86'400'000))), std::string("m"),
+                       FieldValue(int32_t(pick(300) - 150)),
+                       sparse ? FieldValue{} : FieldValue(int32_t{0}), FieldValue{}, pick(2) == 0,
+                       FieldValue(pick(3) == 0),
+                       FieldValue(pick(4) == 0 ? 46365.5 : (rng() % 100000000) / 997.0)});
         }
-        expected += "\r\n";
+        t->ResumeViews();
+        const std::string text = t->DelimitedText();
+        std::string expected = text.substr(0, text.find("\r\n") + 2);
+        for (int r = 0; r < t->RowCount(); ++r) {
+            for (int f = 1; f < t->FieldCount(); ++f) {
+                if (t->Field(f).Def().calculated)
+                    continue;
+                expected += t->CellText(r, f);
+                expected += '^';
+            }
+            expected += "\r\n";
+        }
+        EXPECT_TRUE(text == expected);
+        t->WriteDelimitedFile(folder.file("pieces.txt"));
+        EXPECT_TRUE(folder.read("pieces.txt") == text);
     }
-    EXPECT_TRUE(text == expected);
+}
+
+// A table formatted in two parts at once names the first bad value, as one pass would.
+TEST_F(TableFile, TheFirstValueThatCannotBeWrittenIsNamed) {
+    auto t = schemas::makeSentItems();
+    t->Open();
+    t->SuspendViews();
+    for (int i = 0; i < 60000; ++i)
+        t->AddRow({FieldValue{}, std::string("0411"), std::string("Ann"), FieldValue{},
+                   FieldValue{}, std::string(i == 1234 || i == 45000 ? "a\tb" : "fine"),
+                   FieldValue{}, FieldValue{}, FieldValue{}, FieldValue{}, FieldValue{},
+                   FieldValue{}});
+    t->ResumeViews();
+    try {
+        t->DelimitedText();
+        ADD_FAILURE() << "formatted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "dxmSentItems: The Message of row 1235 holds a TAB, "
+                                         "which cannot stand inside a value of this table's "
+                                         "file; nothing was written");
+    }
+    EXPECT_FALSE(t->ViewsSuspended());
 }
 
 TEST_F(TableFile, WritingKeepsTheCurrentRowAndAnEmptyTableIsItsHeader) {
