@@ -22,13 +22,15 @@ const SharedText& BatchTransaction::stamp(bool status, bool delivery, double bat
     pending_.FieldDelimiter = kRemindersDelimiter; // the gateway reads "^"-separated lines
     // The list as the shared folder now holds it: reminders another copy has sent meanwhile are
     // no longer pending and are neither stamped nor mailed again.
-    if (pending_.FileGuard)
-        pending_.FileGuard->beforeTableFileWrite(pending_, files_.reminders);
+    // A copy that may not write sends nothing either.
+    if (pending_.FileGuard && !pending_.FileGuard->beforeTableFileWrite(pending_, files_.reminders))
+        throw EFileError("Cannot create file " + files_.reminders);
     stampBatch(pending_, status, delivery, batch);
-    // The file and the e-mail body are the same bytes, formatted once.
+    // The file and the e-mail body are the same bytes, formatted once; the guard was asked
+    // just above, and the file is not read through again for the same question.
     body_ = {};
-    pending_.WriteDelimitedFile(files_.reminders, &body_);
-    if (body_.empty()) // a copy that may not write: nothing is sent either
+    pending_.WriteDelimitedFile(files_.reminders, &body_, true);
+    if (body_.empty())
         throw EFileError("Cannot create file " + files_.reminders);
     journal_ = {fieldtext::format(FieldKind::Float, batch), {}, pending_.RowCount(), now};
     bodyHash_ = std::async(std::launch::async, [body = body_] { return sha256Hex(body); });

@@ -129,8 +129,11 @@ public:
     static constexpr size_t kReadPiece = size_t{1} << 20;
     // Writes the file (see data/atomic_file.h); nothing when the table is closed.
     // When written is given, it receives the bytes written (nothing when nothing was), shared
-    // with the file guard's record of them.
-    void WriteDelimitedFile(const std::string& path, SharedText* written = nullptr);
+    // with the file guard's record of them. guardAsked: the caller has just had the guard's
+    // beforeTableFileWrite say yes (and take in another copy's changes), so it is not asked
+    // again; it still hears of the bytes written.
+    void WriteDelimitedFile(const std::string& path, SharedText* written = nullptr,
+                            bool guardAsked = false);
     void ReadDelimitedFile(const std::string& path);
     // The file's bytes, as WriteDelimitedFile would write them.
     std::string DelimitedText();

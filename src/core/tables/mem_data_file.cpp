@@ -139,10 +139,10 @@ std::string TdxMemData::DelimitedText() {
     return out;
 }
 
-void TdxMemData::WriteDelimitedFile(const std::string& path, SharedText* written) {
+void TdxMemData::WriteDelimitedFile(const std::string& path, SharedText* written, bool guardAsked) {
     if (!Active())
         return;
-    if (FileGuard && !FileGuard->beforeTableFileWrite(*this, path))
+    if (FileGuard && !guardAsked && !FileGuard->beforeTableFileWrite(*this, path))
         return;
     if (FileGuard || written) {
         // The bytes are wanted whole (the guard keeps what the file holds, so that it never
