@@ -305,24 +305,32 @@ int TdxMemData::compareRows(const Row& a, const Row& b, bool tieBreak) const {
 TdxMemData::SortKey TdxMemData::sortKey(const Row& row) const {
     // An order-preserving key of the sort value (of a text, its first 16 characters; of a
     // case-blind text, their base letters, which it compares first): most comparisons end here,
-    // without touching the rows again. Equal keys fall back to the full comparison.
+    // without touching the rows again. Equal keys fall back to the full comparison, unless both
+    // hold their whole value.
     if (sortIndex_ <= 0)
-        return {};
+        return {0, 0, true}; // the RecIds alone
     const auto f = static_cast<size_t>(sortIndex_);
     const bool has = load<uint32_t>(row.blob, 0) & (1u << (f - 1));
     const size_t slot = slotBase_ + 8 * (f - 1);
     switch (fields_[f]->Kind()) {
     case FieldKind::String: {
         if (!has)
-            return {};
+            return {0, 0, true};
         const std::string_view text = textIn(row, f);
         const bool fold = sortOptions_ & soCaseInsensitive;
+        // Whole when the key holds every character and no NUL, which the padding would hide;
+        // of a case-blind text, only characters whose capital is their base letter, so that
+        // no accent is left for the comparison's second look.
+        bool whole = text.size() <= 16;
         uint64_t words[2] = {0, 0};
         for (size_t i = 0; i < 16; ++i) {
             const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-            words[i / 8] = words[i / 8] << 8 | (fold ? baseLetter(c) : c);
+            const unsigned char k = fold ? baseLetter(c) : c;
+            if (i < text.size())
+                whole = whole && c != 0 && (!fold || upperLetter(c) == k);
+            words[i / 8] = words[i / 8] << 8 | k;
         }
-        return {words[0], words[1]};
+        return {words[0], words[1], whole};
     }
     case FieldKind::Float: {
         const double d = has ? load<double>(row.blob, slot) : 0.0;
@@ -330,13 +338,14 @@ TdxMemData::SortKey TdxMemData::sortKey(const Row& row) const {
         std::memcpy(&bits, &d, sizeof bits);
         if (d == 0)
             bits = 0; // -0 and 0 compare equal
-        return {(bits & (uint64_t{1} << 63)) ? ~bits : bits | (uint64_t{1} << 63), 0};
+        return {(bits & (uint64_t{1} << 63)) ? ~bits : bits | (uint64_t{1} << 63), 0, d == d};
     }
     case FieldKind::Boolean:
-        return {has ? static_cast<uint64_t>(row.blob[slot] != 0) : 0, 0};
+        // Stored as 0 or 1 (see slotBits).
+        return {has ? static_cast<uint64_t>(row.blob[slot] != 0) : 0, 0, true};
     default: {
         const int32_t v = has ? load<int32_t>(row.blob, slot) : 0;
-        return {static_cast<uint64_t>(static_cast<int64_t>(v) + (int64_t{1} << 31)), 0};
+        return {static_cast<uint64_t>(static_cast<int64_t>(v) + (int64_t{1} << 31)), 0, true};
     }
     }
 }
@@ -344,30 +353,41 @@ TdxMemData::SortKey TdxMemData::sortKey(const Row& row) const {
 void TdxMemData::fullSort() {
     if (sortIndex_ >= 0 && rows_.size() > 1) {
         // Two words of key: telephone numbers share their first digits, and a tie costs a
-        // look into both rows.
+        // look into both rows, unless both keys are whole: then the RecIds decide.
         struct Key {
             uint64_t prefix;
             uint64_t next;
-            uint32_t index;
+            uint32_t index : 31;
+            uint32_t whole : 1;
+            int32_t recId;
         };
-        std::vector<Key> keys(rows_.size());
+        std::vector<Key> keys;
+        keys.reserve(rows_.size());
         for (size_t i = 0; i < rows_.size(); ++i) {
             const SortKey k = sortKey(rows_[i]);
-            keys[i] = {k.first, k.second, static_cast<uint32_t>(i)};
+            keys.push_back(
+                {k.first, k.second, static_cast<uint32_t>(i), k.whole ? 1u : 0u, rows_[i].recId});
         }
         const bool desc = sortOptions_ & soDesc;
-        std::sort(keys.begin(), keys.end(), [this, desc](const Key& a, const Key& b) {
+        const auto before = [this, desc](const Key& a, const Key& b) {
             if (a.prefix != b.prefix)
                 return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
             if (a.next != b.next)
                 return desc ? a.next > b.next : a.next < b.next;
+            if (a.whole && b.whole) // equal values: the tie-break, turned as the sort
+                return desc ? a.recId > b.recId : a.recId < b.recId;
             return compareRows(rows_[a.index], rows_[b.index], true) < 0;
-        });
-        std::vector<Row> sorted;
-        sorted.reserve(rows_.size());
-        for (const Key& k : keys)
-            sorted.push_back(std::move(rows_[k.index]));
-        rows_.swap(sorted);
+        };
+        // A file written in this order comes back in it: one look, and no row moves. The
+        // order is total (the RecIds break ties), so a sorted table has no other sorted order.
+        if (!std::is_sorted(keys.begin(), keys.end(), before)) {
+            std::sort(keys.begin(), keys.end(), before);
+            std::vector<Row> sorted;
+            sorted.reserve(rows_.size());
+            for (const Key& k : keys)
+                sorted.push_back(std::move(rows_[k.index]));
+            rows_.swap(sorted);
+        }
     }
     cursor_ = rows_.empty() ? -1 : 0;
     atEnd_ = rows_.empty();

@@ -208,6 +208,9 @@ private:
     void fullSort();
     struct SortKey {
         uint64_t first = 0, second = 0;
+        // The key holds the whole sort value: two whole keys that are equal are rows that
+        // compare equal, which the tie-break orders without looking into the rows.
+        bool whole = false;
     };
     SortKey sortKey(const Row& row) const;
     int moveToSortedPlace(int index);

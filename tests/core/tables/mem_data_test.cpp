@@ -133,6 +133,51 @@ TEST(MemData, CaseInsensitiveSortPutsAccentedLettersWithTheirBaseLetter) {
     }
 }
 
+// Rows whose sort values are equal keep the order of their RecIds (reversed by a descending
+// sort), whatever order the rows were in before, for texts short enough to be compared by their
+// sort key alone, empty texts, numbers and texts that differ by an accent only.
+TEST(MemData, EqualSortValuesFollowTheRecIdsWhateverTheRowsOrderBefore) {
+    for (const TSortOptions options :
+         {TSortOptions(0), TSortOptions(soCaseInsensitive), TSortOptions(soDesc),
+          TSortOptions(soCaseInsensitive | soDesc)}) {
+        auto t = makeTable("", options);
+        // RecIds 1..8; n puts them in another order first.
+        const std::string in[] = {"b", "", "a", "B", "", "b", cp("\xc3\xa9"), "e"};
+        const int n[] = {8, 7, 6, 5, 4, 3, 2, 1};
+        for (int i = 0; i < 8; ++i)
+            t->AddRow({FieldValue{}, in[i], int32_t(n[i])});
+        t->SetSortedField("n");
+        t->SetSortedField("name");
+        std::vector<int> ids;
+        for (int r = 0; r < t->RowCount(); ++r)
+            ids.push_back(t->RecIdAt(r));
+        std::vector<int> want;
+        if (options == 0)
+            want = {2, 5, 4, 3, 1, 6, 8, 7}; // "", "", "B", "a", "b", "b", "e", "é"
+        else if (options == soCaseInsensitive)
+            want = {2, 5, 3, 1, 4, 6, 8, 7}; // "", "", "a", "b" "B" "b", "e", "é"
+        else if (options == soDesc)
+            want = {7, 8, 6, 1, 3, 4, 5, 2};
+        else
+            want = {7, 8, 6, 4, 1, 3, 5, 2};
+        EXPECT_EQ(ids, want) << options;
+        // Sorted again from that order: nothing moves.
+        t->SetSortedField("");
+        t->SetSortedField("name");
+        std::vector<int> again;
+        for (int r = 0; r < t->RowCount(); ++r)
+            again.push_back(t->RecIdAt(r));
+        EXPECT_EQ(again, want) << options;
+    }
+    // Equal numbers by RecId too.
+    auto t = makeTable("");
+    for (int i = 0; i < 6; ++i)
+        add(*t, std::string(1, char('f' - i)).c_str(), i % 2);
+    t->SetSortedField("name");
+    t->SetSortedField("n");
+    EXPECT_EQ(names(*t), (std::vector<std::string>{"f", "d", "b", "e", "c", "a"}));
+}
+
 // A case-blind look-up finds a name whatever the case of its accented capital, and never a name
 // that differs by an accent.
 TEST(MemData, CaseInsensitiveFindFoldsAccentedCapitals) {
