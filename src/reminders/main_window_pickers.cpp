@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QStringListModel>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 const QString kPleaseSelectNumber = QStringLiteral("Please select number");
@@ -26,17 +29,14 @@ const QString kPleaseSelectNumber = QStringLiteral("Please select number");
 // Sorts picker texts by the case-blind order of names (ties keep their order). Each text is
 // converted to the tables' bytes once, not at every comparison.
 void sortItems(QStringList& items) {
-    std::vector<std::pair<std::string, qsizetype>> keys;
-    keys.reserve(static_cast<size_t>(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        keys.emplace_back(toTableText(items[i]).value_or(std::string()), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-        return compareCaseless(a.first, b.first) < 0;
-    });
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(items.size()));
+    for (const QString& item : items)
+        texts.push_back(toTableText(item).value_or(std::string()));
     QStringList sorted;
     sorted.reserve(items.size());
-    for (const auto& k : keys)
-        sorted << items[k.second];
+    for (const uint32_t i : caselessOrder(texts))
+        sorted << items[i];
     items = std::move(sorted);
 }
 
@@ -262,16 +262,24 @@ void TfrmMain::loadAllCombo() {
     contacts.First();
     const int nameField = contacts.FieldIndex(fields::contact);
     const int groupField = contacts.FieldIndex(fields::group);
-    QStringList items;
-    items.reserve(contacts.RowCount());
+    // The items as pickerItemText makes them, in the tables' bytes: sorted before any of them
+    // becomes a window's text, which the charset gives back byte for byte.
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(contacts.RowCount()));
     for (int row = 0; row < contacts.RowCount(); ++row) {
-        const std::string name = contacts.CellText(row, nameField);
-        if (name.find('^') != std::string::npos)
+        const std::string_view name = contacts.CellString(row, nameField);
+        if (name.find('^') != std::string_view::npos)
             continue; // never offered: see loadContactCombo
-        items << pickerItemText(fromTableText(name),
-                                fromTableText(contacts.CellText(row, groupField)));
+        const std::string group = normalGroupText(contacts.CellString(row, groupField));
+        std::string text(name);
+        if (!group.empty())
+            text.append(" (").append(group).append(")");
+        texts.push_back(std::move(text));
     }
-    sortItems(items);
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(texts.size()));
+    for (const uint32_t i : caselessOrder(texts))
+        items << fromTableText(texts[i]);
     setItems(cboAll, items);
 }
 

@@ -2,7 +2,15 @@
 
 #include "core/tables/charset.h"
 
+#include <algorithm>
+
 QString fromTableText(std::string_view bytes) {
+    // Outside 0x80-0x9F the charset is Latin-1, which Qt widens byte for byte.
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b >= 0x80 && b <= 0x9F;
+        }))
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     const std::string utf8 = utf8FromCp1252(bytes);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

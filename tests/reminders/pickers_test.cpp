@@ -76,6 +76,25 @@ TEST_F(Pickers, TheGroupAllListsEveryContactWithItsGroupAndFindsItsNumbers) {
     EXPECT_FALSE(main()->numberListShown());
 }
 
+// The group "all" lists names in the case-blind order of names however far they agree (here
+// past their 16th letter), names that differ in case only in the book's order, and a name of
+// a character of 0x80-0x9F (the euro sign) by its byte.
+TEST_F(Pickers, TheGroupAllSortsLongNamesAndKeepsTheBooksOrderForNamesThatDifferInCaseOnly) {
+    folder.write("groups.txt", kGroups);
+    start({{"Customer Number 0002", "1", ""},
+           {"Customer number 0001", "2", "vip"},
+           {"CUSTOMER NUMBER 0001", "3", ""},
+           {cp("€uro Shop"), "4", ""},
+           {"Customer Number 0001", "5", "vip"}});
+    main()->loadAllCombo();
+    QStringList items;
+    for (int i = 0; i < w<QComboBox>("cboAll")->count(); ++i)
+        items << w<QComboBox>("cboAll")->itemText(i);
+    EXPECT_EQ(items, QStringList({"CUSTOMER NUMBER 0001", "Customer number 0001 (vip)",
+                                  "Customer Number 0001 (vip)", "Customer Number 0002",
+                                  QStringLiteral("€uro Shop")}));
+}
+
 // A name that begins with an accented capital is found like any other (its number filled in,
 // OK adds the reminder), and sorts among its base letter's names in both name pickers.
 TEST_F(Pickers, ANameBeginningWithAnAccentedCapitalIsPickedAndSortedWithItsBaseLetter) {

@@ -76,3 +76,38 @@ int compareCaseless(std::string_view a, std::string_view b) {
     }
     return 0;
 }
+
+std::vector<uint32_t> caselessOrder(const std::vector<std::string>& texts) {
+    // Most comparisons end on a key of the first 16 base letters; only texts that share it are
+    // compared whole.
+    struct Key {
+        uint64_t prefix;
+        uint64_t next;
+        uint32_t index;
+    };
+    const Tables& t = tables();
+    std::vector<Key> keys;
+    keys.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        uint64_t words[2] = {0, 0};
+        for (size_t k = 0; k < 16; ++k)
+            words[k / 8] = words[k / 8] << 8 |
+                           (k < text.size() ? t.base[static_cast<unsigned char>(text[k])] : 0u);
+        keys.push_back({words[0], words[1], static_cast<uint32_t>(i)});
+    }
+    // A merge sort: ties keep their order, and names numbered in order (which a quicksort's
+    // pivots handle badly) cost no more than any others.
+    std::stable_sort(keys.begin(), keys.end(), [&texts](const Key& a, const Key& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (a.next != b.next)
+            return a.next < b.next;
+        return compareCaseless(texts[a.index], texts[b.index]) < 0;
+    });
+    std::vector<uint32_t> order;
+    order.reserve(keys.size());
+    for (const Key& k : keys)
+        order.push_back(k.index);
+    return order;
+}

@@ -13,9 +13,16 @@
 //   compareCaseless(a, b)      base letters first, then accents (plain before accented), letter
 //                              case never: negative, zero or positive. Zero exactly when the two
 //                              texts differ in letter case only.
+//   caselessOrder(texts)       the texts' indexes in the order of compareCaseless, texts that
+//                              compare equal in their given order; in n log n comparisons of
+//                              keys made once per text, whatever the texts' order.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 unsigned char upperLetter(unsigned char byte);
 unsigned char baseLetter(unsigned char byte);
 int compareCaseless(std::string_view a, std::string_view b);
+std::vector<uint32_t> caselessOrder(const std::vector<std::string>& texts);
