@@ -265,6 +265,9 @@ void TfrmMain::AddEditAll() {
     TdxMemData& r = *dxmReminders;
     TdxMemData& contacts = *context_.tables().dxContact;
     SuspendedViews suspended(r);
+    // The walk below moves the book's cursor row by row: its grid (in a window that cannot be
+    // open meanwhile) hears of it once, at the end, not at every row.
+    SuspendedViews suspendedBook(contacts);
     contacts.SetSortedField(fields::number);
     contacts.First();
     const std::string group = normalGroupText(tableBytes(cboGroup->currentText()));
