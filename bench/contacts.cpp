@@ -96,7 +96,7 @@ struct Folder {
                               groupOf(i), concatContact(numberOf(i), groupOf(i))});
         contacts->ResumeViews();
         contacts->WriteDelimitedFile(path + "/" + kContactsFile);
-        book = readWholeFile(path + "/" + kContactsFile);
+        book = readFileText(path + "/" + kContactsFile);
 
         // Even lines repeat a contact of the book, odd lines bring a new number; in mixed order.
         std::string list;

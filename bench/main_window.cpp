@@ -128,7 +128,7 @@ struct Folder {
     std::string reminders; // the pending list as written, restored after each start
     Folder() {
         writeFiles(path);
-        reminders = readWholeFile(path + "/" + kRemindersFile);
+        reminders = readFileText(path + "/" + kRemindersFile);
     }
     AppPaths paths() const { return AppPaths::inOneFolder(path); }
     // The end of the program rewrites the files; put the pending list back as it was.

@@ -100,7 +100,7 @@ void BM_Write(benchmark::State& state) {
         t->Post();
         t->WriteDelimitedFile(path);
     }
-    const size_t size = readWholeFile(path).size();
+    const size_t size = readFileBytes(path).size;
     state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
     state.counters["file_MB"] = static_cast<double>(size) / 1e6;
 }
@@ -142,7 +142,7 @@ void BM_Read(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     ensureFile(rows);
     const std::string path = pathFor(rows);
-    const size_t size = readWholeFile(path).size();
+    const size_t size = readFileBytes(path).size;
     auto t = schemas::makeReminders();
     t->FieldDelimiter = kRemindersDelimiter;
     {

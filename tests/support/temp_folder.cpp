@@ -1,5 +1,7 @@
 #include "support/temp_folder.h"
 
+#include "core/tables/atomic_file.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,4 +45,8 @@ std::string TempFolder::read(const std::string& name) const {
 
 bool TempFolder::exists(const std::string& name) const {
     return std::filesystem::exists(file(name));
+}
+
+std::string readFileText(const std::string& path) {
+    return std::string(readFileBytes(path).view());
 }

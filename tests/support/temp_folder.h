@@ -22,3 +22,7 @@ public:
 private:
     std::string path_;
 };
+
+// The whole file as a string, for a test to compare (the program reads with readFileBytes).
+// Throws EFileError("Cannot open file <path>") as the program's read does.
+std::string readFileText(const std::string& path);

@@ -374,7 +374,7 @@ void FolderGuard::keepConflicts(const std::string& path, std::string_view header
     const std::string conflictPath = path + ".conflict";
     std::string text;
     if (fileExists(conflictPath))
-        text = readWholeFile(conflictPath);
+        text = readFileBytes(conflictPath).view();
     if (!hasRows(text) && text.find_first_of("\r\n") == std::string::npos)
         text = std::string(header) + "\r\n";
     else if (text.back() != '\n' && text.back() != '\r')

@@ -33,13 +33,14 @@ void writeSendJournal(const std::string& path, const SendJournal& j) {
 std::optional<SendJournal> readSendJournal(const std::string& path) {
     if (!fileExists(path))
         return std::nullopt;
-    const std::string text = readWholeFile(path);
+    const FileBytes file = readFileBytes(path);
+    const std::string_view text = file.view();
     SendJournal j;
     bool batch = false, hash = false, count = false, started = false;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = text.size();
         std::string_view line(text.data() + pos, end - pos);
         pos = end + 1;

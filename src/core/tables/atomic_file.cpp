@@ -302,15 +302,6 @@ template <typename Grow> size_t readAll(const std::string& path, Grow&& grow) {
 
 } // namespace
 
-std::string readWholeFile(const std::string& path) {
-    std::string out;
-    out.resize(readAll(path, [&out](size_t capacity, size_t) {
-        out.resize(capacity);
-        return out.data();
-    }));
-    return out;
-}
-
 FileBytes readFileBytes(const std::string& path) {
     FileBytes out;
     out.size = readAll(path, [&out](size_t capacity, size_t used) {

@@ -54,11 +54,8 @@ private:
     bool done_ = false;
 };
 
-// Reads the whole file. Throws EFileError("Cannot open file <path>") when it cannot be read.
-// A std::string is cleared as it grows, so a large file is better read with readFileBytes.
-std::string readWholeFile(const std::string& path);
-
-// The same bytes in a buffer that is not cleared before the read, for a reader that only looks.
+// Reads the whole file into a buffer that is not cleared before the read (a std::string would be
+// cleared as it grows). Throws EFileError("Cannot open file <path>") when it cannot be read.
 struct FileBytes {
     std::unique_ptr<char[]> data;
     size_t size = 0;

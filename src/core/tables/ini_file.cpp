@@ -288,7 +288,7 @@ IniDocument TIniFile::Load() const {
     if (!fileExists(fileName_))
         return IniDocument({}, fileName_);
     try {
-        return IniDocument(readWholeFile(fileName_), fileName_);
+        return IniDocument(readFileBytes(fileName_).view(), fileName_);
     } catch (const EFileError&) {
         return IniDocument({}, fileName_);
     }
@@ -296,13 +296,13 @@ IniDocument TIniFile::Load() const {
 
 void TIniFile::Update(const std::function<void(IniDocument&)>& work) {
     const std::string failure = "Unable to write to " + fileName_;
-    std::string original;
+    FileBytes original;
     bool existed = false;
     struct stat st {};
     if (::stat(fileName_.c_str(), &st) == 0) {
         // Writing over a file that could not be read (or a folder) would lose what it holds.
         try {
-            original = readWholeFile(fileName_);
+            original = readFileBytes(fileName_);
         } catch (const EFileError&) {
             throw EIniFileError(failure);
         }
@@ -311,12 +311,12 @@ void TIniFile::Update(const std::function<void(IniDocument&)>& work) {
         throw EIniFileError(failure);
     }
 
-    IniDocument document(original, fileName_);
+    IniDocument document(original.view(), fileName_);
     work(document);
     if (!document.modified())
         return;
     const std::string updated = document.bytes();
-    if (existed && updated == original)
+    if (existed && updated == original.view())
         return;
     try {
         writeFileAtomically(fileName_, updated);

@@ -74,10 +74,11 @@ TGpVersionInfo::TGpVersionInfo(const std::string& filePath, const std::string& t
     if (!fileExists(filePath))
         return;
     // A file that exists but cannot be read is an error for the caller.
-    const std::string bytes = readWholeFile(filePath);
+    const FileBytes file = readFileBytes(filePath);
+    const std::string_view bytes = file.view();
     const std::string m = marker();
     const auto at = bytes.find(m);
-    if (at == std::string::npos || bytes.size() - at < m.size() + 8)
+    if (at == std::string_view::npos || bytes.size() - at < m.size() + 8)
         return;
     block_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                   bytes.begin() + static_cast<std::ptrdiff_t>(at + m.size() + 8));

@@ -149,7 +149,7 @@ TEST(DialupSettingsFile, HostileFileLosesNothingWhenWrittenBack) {
     std::string expected = original;
     const std::string before = "UplinkerForm=10, 20, 300, 400, 0";
     expected.replace(expected.find(before), before.size(), "UplinkerForm=1, 2, 3, 4, 2");
-    EXPECT_EQ(readWholeFile(file), expected);
+    EXPECT_EQ(readFileText(file), expected);
 }
 
 } // namespace

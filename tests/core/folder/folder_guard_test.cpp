@@ -321,7 +321,7 @@ TEST(FolderGuard, CatchingUpTakesTheOtherDesksRowsAndWritesNothing) {
                FieldValue{}, std::string("Other"), std::string("late"), std::string("<m1@gw>"),
                false});
     a->WriteDelimitedFile(path);
-    const std::string before = readWholeFile(path);
+    const std::string before = readFileText(path);
 
     guardB.setReadOnly("The data folder is in use by anna on DESK-2 since 09:12.");
     CatchUpWithTableFile(*b, path);
@@ -333,7 +333,7 @@ TEST(FolderGuard, CatchingUpTakesTheOtherDesksRowsAndWritesNothing) {
     CatchUpWithTableFile(*b, path);
     ASSERT_EQ(b->RowCount(), 1);
     EXPECT_EQ(b->CellText(0, b->FieldIndex(fields::message_id)), "<m1@gw>");
-    EXPECT_EQ(readWholeFile(path), before);
+    EXPECT_EQ(readFileText(path), before);
 }
 
 } // namespace

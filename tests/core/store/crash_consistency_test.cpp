@@ -69,7 +69,7 @@ TEST(CrashConsistency, AKilledWriterNeverTearsTheFileAndLeavesNoTemporaryAfterTh
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        const std::string now = readWholeFile(path);
+        const std::string now = readFileText(path);
         sawOld += now == textA;
         sawNew += now == textB;
         torn += now != textA && now != textB;
@@ -86,7 +86,7 @@ TEST(CrashConsistency, AKilledWriterNeverTearsTheFileAndLeavesNoTemporaryAfterTh
     EXPECT_EQ(removeStaleTemporaries(dir, {kRemindersFile}, std::chrono::seconds(0)), left);
     EXPECT_EQ(temporaries(dir), 1);
     EXPECT_TRUE(std::filesystem::exists(other));
-    EXPECT_TRUE(readWholeFile(path) == textA || readWholeFile(path) == textB);
+    EXPECT_TRUE(readFileText(path) == textA || readFileText(path) == textB);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ TEST_F(AtomicFile, UnchangedBytesAreNotWrittenSoAFullDiskOnlyStopsARealChange) {
     writeFileAtomically(folder.file("mail.txt"), "FromName\t\r\nPat\t\r\n");
     EXPECT_THROW(writeFileAtomically(folder.file("mail.txt"), "FromName\t\r\nSam\t\r\n"),
                  EFileError);
-    EXPECT_EQ(readWholeFile(folder.file("mail.txt")), "FromName\t\r\nPat\t\r\n");
+    EXPECT_EQ(readFileText(folder.file("mail.txt")), "FromName\t\r\nPat\t\r\n");
     EXPECT_EQ(folderWriteProblem(dir), "File too large");
     EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "mail.txt"); // nothing left over
 }
@@ -87,7 +87,7 @@ TEST_F(AtomicFile, PiecesAreComparedUntilTheFirstDifferenceThenWrittenWhole) {
                 writer.write(p);
             writer.commit();
         }
-        const std::string got = readWholeFile(folder.file("sentitems.txt"));
+        const std::string got = readFileText(folder.file("sentitems.txt"));
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -99,7 +99,7 @@ TEST_F(AtomicFile, PiecesAreComparedUntilTheFirstDifferenceThenWrittenWhole) {
         AtomicFileWriter writer(folder.file("sentitems.txt"));
         writer.write("something else");
     }
-    EXPECT_TRUE(readWholeFile(folder.file("sentitems.txt")) == old);
+    EXPECT_TRUE(readFileText(folder.file("sentitems.txt")) == old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
@@ -123,12 +123,12 @@ TEST_F(AtomicFile, ALinkIsWrittenThroughToItsTargetWhereverThatIs) {
         fs::create_symlink(c.target, folder.file(c.link));
         writeFileAtomically(folder.file(c.link), std::string("new ") + c.link);
         EXPECT_TRUE(fs::is_symlink(folder.file(c.link)));
-        EXPECT_EQ(readWholeFile(folder.file(c.real)), std::string("new ") + c.link);
+        EXPECT_EQ(readFileText(folder.file(c.real)), std::string("new ") + c.link);
     }
     // Removing a link removes the link alone.
     removeFile(folder.file("absolute.txt"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder.file("absolute.txt"))));
-    EXPECT_EQ(readWholeFile(folder.file("data/a.txt")), "new absolute.txt");
+    EXPECT_EQ(readFileText(folder.file("data/a.txt")), "new absolute.txt");
 }
 
 TEST_F(AtomicFile, AnUnreadFileWhoseCopyFailedIsNeitherReplacedNorRemovedUntilCopied) {
@@ -149,14 +149,14 @@ TEST_F(AtomicFile, AnUnreadFileWhoseCopyFailedIsNeitherReplacedNorRemovedUntilCo
         EXPECT_EQ(groups->RowCount(), 1);
         EXPECT_THROW(groups->WriteDelimitedFile(folder.file("groups.txt")), EFileError);
         EXPECT_THROW(removeFile(folder.file("groups.txt")), EFileError);
-        EXPECT_EQ(readWholeFile(folder.file("groups.txt")), bad);
+        EXPECT_EQ(readFileText(folder.file("groups.txt")), bad);
     }
     // With room again the first change copies the file aside, then goes ahead.
     removeFile(folder.file("groups.txt"));
-    EXPECT_EQ(readWholeFile(folder.file("groups.txt.unreadable")), bad);
+    EXPECT_EQ(readFileText(folder.file("groups.txt.unreadable")), bad);
     EXPECT_FALSE(fileExists(folder.file("groups.txt")));
     groups->WriteDelimitedFile(folder.file("groups.txt"));
-    EXPECT_EQ(readWholeFile(folder.file("groups.txt")), "groupName\t\r\nvip\t\r\n");
+    EXPECT_EQ(readFileText(folder.file("groups.txt")), "groupName\t\r\nvip\t\r\n");
 }
 
 TEST_F(AtomicFile, TheSameBadBytesAreKeptAsideOnce) {
@@ -166,7 +166,7 @@ TEST_F(AtomicFile, TheSameBadBytesAreKeptAsideOnce) {
     folder.write("sentitems.txt", "other\t\r\n");
     EXPECT_EQ(keepUnreadableFileAside(folder.file("sentitems.txt")),
               folder.file("sentitems.txt.unreadable-2"));
-    EXPECT_EQ(readWholeFile(first), "nothing\t\r\n");
+    EXPECT_EQ(readFileText(first), "nothing\t\r\n");
 }
 
 } // namespace
@@ -236,7 +236,7 @@ TEST_F(AtomicFile, ALinkOutOfTheFolderIsNeverCopiedAside) {
     auto t = schemas::makeReminders();
     t->FieldDelimiter = '^';
     EXPECT_THROW(readTableKeepingBadFileAside(*t, folder.file("data/inside.txt")), EUnreadableFile);
-    EXPECT_EQ(readWholeFile(folder.file("data/inside.txt.unreadable")), "not a table\r\n");
+    EXPECT_EQ(readFileText(folder.file("data/inside.txt.unreadable")), "not a table\r\n");
 }
 
 } // namespace

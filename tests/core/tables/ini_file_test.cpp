@@ -151,7 +151,7 @@ TEST_F(IniFileTest, Writes) {
             writeFileAtomically(file, *c.before);
         TIniFile ini(file);
         ini.WriteString(c.section, c.key, c.value);
-        EXPECT_EQ(readWholeFile(file), c.after);
+        EXPECT_EQ(readFileText(file), c.after);
         EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.value);
     }
 }
@@ -162,20 +162,20 @@ TEST_F(IniFileTest, IntegersAndBatchedWrites) {
         for (int n = 0; n < 8; ++n)
             d.WriteInteger("widths", "col" + std::to_string(n), 60 + n);
     });
-    EXPECT_EQ(readWholeFile(ini.FileName()),
+    EXPECT_EQ(readFileText(ini.FileName()),
               "[widths]\r\ncol0=60\r\ncol1=61\r\ncol2=62\r\ncol3=63\r\ncol4=64\r\ncol5=65\r\n"
               "col6=66\r\ncol7=67\r\n");
     ini.WriteInteger("widths", "col3", -2147483647 - 1);
     EXPECT_EQ(ini.ReadInteger("widths", "col3", 0), -2147483647 - 1);
 
     // A group that fails half-way writes nothing.
-    const std::string before = readWholeFile(ini.FileName());
+    const std::string before = readFileText(ini.FileName());
     EXPECT_THROW(ini.Update([](IniDocument& d) {
         d.WriteInteger("widths", "col0", 1);
         throw std::runtime_error("stop");
     }),
                  std::runtime_error);
-    EXPECT_EQ(readWholeFile(ini.FileName()), before);
+    EXPECT_EQ(readFileText(ini.FileName()), before);
 }
 
 TEST_F(IniFileTest, NothingIsHeldBetweenCalls) {
@@ -184,7 +184,7 @@ TEST_F(IniFileTest, NothingIsHeldBetweenCalls) {
     writeFileAtomically(ini.FileName(), "[a]\r\nk=changed elsewhere\r\nj=new\r\n");
     EXPECT_EQ(ini.ReadString("a", "k", ""), "changed elsewhere");
     ini.WriteString("a", "k", "two");
-    EXPECT_EQ(readWholeFile(ini.FileName()), "[a]\r\nk=two\r\nj=new\r\n");
+    EXPECT_EQ(readFileText(ini.FileName()), "[a]\r\nk=two\r\nj=new\r\n");
 }
 
 TEST_F(IniFileTest, RefusedWrites) {
@@ -204,7 +204,7 @@ TEST_F(IniFileTest, RefusedWrites) {
         EXPECT_EQ(ini.ReadInteger("widths", "col0", 5), 5);
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder_.file("folder.ini")));
-    EXPECT_EQ(readWholeFile(folder_.file("afile")), "a regular file");
+    EXPECT_EQ(readFileText(folder_.file("afile")), "a regular file");
 }
 
 TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFile) {
@@ -231,7 +231,7 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFile) {
             EXPECT_EQ(std::string(e.what()).rfind("Unable to write to " + file + ": ", 0), 0u)
                 << e.what();
         }
-        EXPECT_EQ(readWholeFile(file), content);
+        EXPECT_EQ(readFileText(file), content);
     }
 }
 

@@ -19,7 +19,7 @@ protected:
 };
 
 std::string fixture(const char* name) {
-    return readWholeFile(std::string(TEST_FIXTURES_DIR) + "/" + name);
+    return readFileText(std::string(TEST_FIXTURES_DIR) + "/" + name);
 }
 
 // The three-column table of the line-splitting cases.
@@ -44,7 +44,7 @@ TEST_F(TableFile, TheWorkedExampleIsWrittenByteForByteAndReadBackIdentically) {
                int32_t(0), FieldValue{}, false, false, 0.0, message.substr(0, 50) + "0000000000"});
     t->WriteDelimitedFile(folder.file("reminders.txt"));
     const std::string expected = fixture("reminders_example.txt");
-    EXPECT_EQ(readWholeFile(folder.file("reminders.txt")), expected);
+    EXPECT_EQ(readFileText(folder.file("reminders.txt")), expected);
 
     auto back = schemas::makeReminders();
     back->FieldDelimiter = kRemindersDelimiter;
@@ -135,7 +135,7 @@ TEST_F(TableFile, WritingKeepsTheCurrentRowAndAnEmptyTableIsItsHeader) {
     t->SetRowNumber(3);
     t->WriteDelimitedFile(folder.file("groups.txt"));
     EXPECT_EQ(t->RowNumber(), 3);
-    EXPECT_EQ(readWholeFile(folder.file("groups.txt")),
+    EXPECT_EQ(readFileText(folder.file("groups.txt")),
               "groupName\t\r\na\t\r\nb\t\r\nc\t\r\nd\t\r\n");
 }
 
@@ -394,7 +394,7 @@ TEST_F(TableFile, AFailedWriteLeavesTheOldFileAndTheTable) {
     }
     EXPECT_FALSE(t->ViewsSuspended());
     EXPECT_EQ(t->RowCount(), 1);
-    EXPECT_EQ(readWholeFile(folder.file("groups.txt")), "groupName\t\r\nold\t\r\n");
+    EXPECT_EQ(readFileText(folder.file("groups.txt")), "groupName\t\r\nold\t\r\n");
     // No temporary file is left behind.
     int files = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir))
@@ -421,7 +421,7 @@ TEST_F(TableFile, TheBytesWrittenAreSharedWithTheGuardAsTheFileHoldsThem) {
     t->FileGuard = &guard;
     SharedText written;
     t->WriteDelimitedFile(folder.file("groups.txt"), &written);
-    EXPECT_EQ(written, readWholeFile(folder.file("groups.txt")));
+    EXPECT_EQ(written, readFileText(folder.file("groups.txt")));
     EXPECT_EQ(written, "groupName\t\r\nDentists\t\r\n");
     EXPECT_EQ(guard.kept.data(), written.data());
 }
