@@ -278,12 +278,14 @@ BENCHMARK(BM_DropBlankContacts)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MinTime(0.5) // the library warms a case up only when it has a minimum time of its own
     ->Apply(measured);
 BENCHMARK(BM_AllContactsWithoutNumber)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MinTime(0.5) // the library warms a case up only when it has a minimum time of its own
     ->Apply(measured);
 
 } // namespace

@@ -29,12 +29,22 @@ inline long processPageFaults() {
     return u.ru_minflt + u.ru_majflt;
 }
 
+// The same of the calling thread alone, for a benchmark whose process also runs a server.
+inline long threadPageFaults() {
+    struct rusage u {};
+    ::getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 // Counts the page faults of the timed part of a benchmark: start() and stop() around it (where
 // timing is paused, the faults of the untimed work are left out), and the "faults" counter per
-// iteration when it goes.
+// iteration when it goes. Those of the whole process, or of the benchmark's thread alone.
 class PageFaults {
 public:
-    explicit PageFaults(benchmark::State& state) : state_(state) { start(); }
+    enum class Of { Process, Thread };
+    explicit PageFaults(benchmark::State& state, Of of = Of::Process) : state_(state), of_(of) {
+        start();
+    }
     ~PageFaults() {
         stop();
         state_.counters["faults"] =
@@ -42,16 +52,19 @@ public:
     }
     void start() {
         if (from_ < 0)
-            from_ = processPageFaults();
+            from_ = now();
     }
     void stop() {
         if (from_ >= 0)
-            total_ += processPageFaults() - from_;
+            total_ += now() - from_;
         from_ = -1;
     }
 
 private:
+    long now() const { return of_ == Of::Thread ? threadPageFaults() : processPageFaults(); }
+
     benchmark::State& state_;
+    Of of_;
     long from_ = -1;
     long total_ = 0;
 };
@@ -75,7 +88,9 @@ private:
 
 // The settings that make a case's figure comparable: a warm-up before the counted runs (the
 // first touch of memory is not the case's), several repetitions, and their minimum beside the
-// median. Given to a benchmark's Apply.
+// median. Given to a benchmark's Apply. The library (1.7) warms a case up only when the case has
+// a MinTime of its own, so give it one: without, the warm-up is silently left out. Not with
+// Iterations, which the library refuses beside a warm-up.
 inline void measured(benchmark::internal::Benchmark* b) {
     b->MinWarmUpTime(0.5)
         ->Repetitions(5)
@@ -88,10 +103,11 @@ inline void measured(benchmark::internal::Benchmark* b) {
 class GrowthReporter : public benchmark::ConsoleReporter {
 public:
     // Pairs of (benchmark, its baseline) by family name, e.g. {"BM_Read", "BM_PlainSplit"}.
+    // unit names what a case's argument counts.
     enum class Clock { Real, Cpu };
     explicit GrowthReporter(std::vector<std::pair<std::string, std::string>> pairs,
-                            Clock clock = Clock::Real)
-        : pairs_(std::move(pairs)), clock_(clock) {}
+                            Clock clock = Clock::Real, const char* unit = "rows")
+        : pairs_(std::move(pairs)), clock_(clock), unit_(unit) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -118,18 +134,19 @@ public:
                     clock);
         for (const auto& [name, bySize] : samples_)
             for (const auto& [rows, s] : bySize)
-                std::printf("  %-28s %8ld rows: min %10.3f  median %10.3f %s  (%zu runs)  "
+                std::printf("  %-28s %8ld %s: min %10.3f  median %10.3f %s  (%zu runs)  "
                             "faults %.0f\n",
-                            name.c_str(), rows, min(s.times), median(s.times), s.unit,
+                            name.c_str(), rows, unit_, min(s.times), median(s.times), s.unit,
                             s.times.size(), s.faults.empty() ? 0.0 : median(s.faults));
-        std::printf("\nGrowth of the median %s time per tenfold of rows (10 = linear):\n", clock);
+        std::printf("\nGrowth of the median %s time per tenfold of %s (10 = linear):\n", clock,
+                    unit_);
         for (const auto& [name, bySize] : samples_)
             for (const auto& [rows, s] : bySize) {
                 const auto next = bySize.find(rows * 10);
                 const double t = median(s.times);
                 if (next != bySize.end() && t > 0)
-                    std::printf("  %-32s %8ld -> %8ld rows: x%.1f\n", name.c_str(), rows, rows * 10,
-                                median(next->second.times) / t);
+                    std::printf("  %-32s %8ld -> %8ld %s: x%.1f\n", name.c_str(), rows, rows * 10,
+                                unit_, median(next->second.times) / t);
             }
         std::printf("\nTime against the baseline at the same size, median (min) (below 1 = "
                     "faster):\n");
@@ -143,8 +160,8 @@ public:
                     const double t = median(s.times), bt = median(it->second.times);
                     if (t <= 0 || bt <= 0)
                         continue;
-                    std::printf("  %-28s / %-28s %8ld rows: %.2f (%.2f) (speed %.2fx)\n",
-                                name.c_str(), base.c_str(), rows, t / bt,
+                    std::printf("  %-28s / %-28s %8ld %s: %.2f (%.2f) (speed %.2fx)\n",
+                                name.c_str(), base.c_str(), rows, unit_, t / bt,
                                 min(s.times) / min(it->second.times), bt / t);
                 }
         }
@@ -168,4 +185,5 @@ private:
     std::vector<std::pair<std::string, std::string>> pairs_;
     std::map<std::string, std::map<long, Sample>> samples_;
     Clock clock_;
+    const char* unit_;
 };

@@ -2,6 +2,11 @@
 // pass, the purge of items older than the cut-off, the row-by-row deletion they replace (10,000
 // and 30,000 rows only: it is quadratic), and a plain C++ baseline that compacts a vector of the
 // same rows' text.
+//
+// Each size's case runs after a warm-up, five times; the report gives the minimum and the median
+// CPU time and the page faults of the timed part beside them, the growth per tenfold of rows and
+// each case against its baseline. The table (or the baseline's vector) is made before the timing
+// of each iteration and destroyed after it: only the deletion is timed.
 
 #include "core/store/schemas.h"
 #include "core/tables/date_time.h"
@@ -10,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,30 +63,56 @@ std::vector<int> everyOther(int rows) {
     return out;
 }
 
+// The sent items of each size, made once: each iteration deletes from a fresh copy of them.
+const TdxMemData& master(int rows) {
+    static std::map<int, std::unique_ptr<TdxMemData>> made;
+    auto& t = made[rows];
+    if (!t)
+        t = sentItems(rows);
+    return *t;
+}
+
+// A fresh table with the rows of sentItems(rows), in their order, copied in one pass: the rows'
+// bookmarks are those of a table just made.
+std::unique_ptr<TdxMemData> freshSentItems(int rows) {
+    const TdxMemData& from = master(rows);
+    auto t = schemas::makeSentItems();
+    std::vector<std::pair<int, int>> all;
+    for (int f = 1; f < from.FieldCount(); ++f)
+        all.emplace_back(f, f);
+    t->AppendRowsFrom(from, all, {});
+    return t;
+}
+
 void BM_DeleteHalf(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
+    PageFaults faults(state);
     for (auto _ : state) {
-        state.PauseTiming();
-        auto t = sentItems(rows);
+        std::unique_ptr<TdxMemData> t;
         std::vector<int> bookmarks;
-        for (int r : everyOther(rows))
-            bookmarks.push_back(t->BookmarkAt(r));
-        state.ResumeTiming();
+        {
+            Untimed setup(state, faults);
+            t = freshSentItems(rows);
+            for (int r : everyOther(rows))
+                bookmarks.push_back(t->BookmarkAt(r));
+        }
         t->DeleteBookmarked(bookmarks);
         benchmark::DoNotOptimize(t->RowCount());
-        state.PauseTiming();
+        Untimed teardown(state, faults);
         t.reset();
-        state.ResumeTiming();
     }
 }
 
 // The sent-items window's purge: read each row's day, delete the old ones in one pass.
 void BM_Purge(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
+    PageFaults faults(state);
     for (auto _ : state) {
-        state.PauseTiming();
-        auto t = sentItems(rows);
-        state.ResumeTiming();
+        std::unique_ptr<TdxMemData> t;
+        {
+            Untimed setup(state, faults);
+            t = freshSentItems(rows);
+        }
         const int created = t->FieldIndex("create_date");
         const double cutOff = kToday - 40;
         std::vector<int> old;
@@ -90,81 +123,82 @@ void BM_Purge(benchmark::State& state) {
         }
         t->DeleteRows(old);
         benchmark::DoNotOptimize(t->RowCount());
-        state.PauseTiming();
+        Untimed teardown(state, faults);
         t.reset();
-        state.ResumeTiming();
     }
 }
 
 // What the windows did before: to each bookmark, then Delete, one row at a time.
 void BM_DeleteHalfOneByOne(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
+    PageFaults faults(state);
     for (auto _ : state) {
-        state.PauseTiming();
-        auto t = sentItems(rows);
+        std::unique_ptr<TdxMemData> t;
         std::vector<int> bookmarks;
-        for (int r : everyOther(rows))
-            bookmarks.push_back(t->BookmarkAt(r));
-        t->SuspendViews();
-        state.ResumeTiming();
+        {
+            Untimed setup(state, faults);
+            t = freshSentItems(rows);
+            for (int r : everyOther(rows))
+                bookmarks.push_back(t->BookmarkAt(r));
+            t->SuspendViews();
+        }
         for (int b : bookmarks) {
             t->ReturnToBookmark(b);
             t->Delete();
         }
         benchmark::DoNotOptimize(t->RowCount());
-        state.PauseTiming();
+        Untimed teardown(state, faults);
         t->ResumeViews();
         t.reset();
-        state.ResumeTiming();
     }
 }
 
 // Plain C++: one compaction of a vector holding each row's text.
 void BM_PlainCompactionBaseline(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
+    PageFaults faults(state);
     for (auto _ : state) {
-        state.PauseTiming();
         std::vector<std::string> v;
-        v.reserve(static_cast<size_t>(rows));
-        for (int i = 0; i < rows; ++i)
-            v.push_back("text of row " + std::to_string(i) + std::string(120, 'x'));
-        std::vector<char> doomed(static_cast<size_t>(rows), 0);
-        for (int r : everyOther(rows))
-            doomed[static_cast<size_t>(r)] = 1;
-        state.ResumeTiming();
+        std::vector<char> doomed;
+        {
+            Untimed setup(state, faults);
+            v.reserve(static_cast<size_t>(rows));
+            for (int i = 0; i < rows; ++i)
+                v.push_back("text of row " + std::to_string(i) + std::string(120, 'x'));
+            doomed.assign(static_cast<size_t>(rows), 0);
+            for (int r : everyOther(rows))
+                doomed[static_cast<size_t>(r)] = 1;
+        }
         size_t i = 0;
         v.erase(std::remove_if(v.begin(), v.end(), [&](const std::string&) { return doomed[i++]; }),
                 v.end());
         benchmark::DoNotOptimize(v.data());
+        // The strings kept are freed untimed, as the tables' rows are.
+        Untimed teardown(state, faults);
+        std::vector<std::string>().swap(v);
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_DeleteHalf)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_Purge)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_PlainCompactionBaseline)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The library warms a case up only when it has a minimum time of its own.
+#define SIZES                                                                                      \
+    ->Arg(10000)                                                                                   \
+        ->Arg(100000)                                                                              \
+        ->Arg(1000000)                                                                             \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->UseRealTime()                                                                            \
+        ->MinTime(0.5)
+BENCHMARK(BM_DeleteHalf) SIZES->Apply(measured);
+BENCHMARK(BM_Purge) SIZES->Apply(measured);
+BENCHMARK(BM_PlainCompactionBaseline) SIZES->Apply(measured);
 BENCHMARK(BM_DeleteHalfOneByOne)
     ->Arg(10000)
     ->Arg(30000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->MinTime(0.5)
+    ->Apply(measured);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

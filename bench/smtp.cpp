@@ -13,9 +13,15 @@
 //   bench_smtp                          benchmarks against a sink already running
 //
 // bench/smtp_vs_curl.sh runs the standalone sink, this benchmark and curl against it.
+//
+// Each size's case runs after a warm-up (the first connection also loads the trust store and
+// makes the TLS context), five times; the report gives the minimum and the median real time with
+// the page faults of the client's thread beside them (the in-process sink's threads are not
+// counted), and the growth per tenfold of the body's bytes.
 
 #include "core/smtp/smtp_client.h"
 #include "core/smtp/test_pki.h"
+#include "growth_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -243,6 +249,7 @@ void sendMessages(benchmark::State& state, bool tls) {
         body += line + "\r\n";
     m.BodyText = std::move(body);
     m.Date = 37320.0;
+    PageFaults faults(state, PageFaults::Of::Thread);
     for (auto _ : state) {
         smtp.Connect();
         if (smtp.Encrypted() != tls) {
@@ -258,12 +265,15 @@ void sendMessages(benchmark::State& state, bool tls) {
 void BM_SendMessage(benchmark::State& state) {
     sendMessages(state, false);
 }
+// The library warms a case up only when it has a minimum time of its own.
 BENCHMARK(BM_SendMessage)
     ->Arg(1000)
     ->Arg(1000 * 1000)
     ->Arg(10 * 1000 * 1000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Apply(measured);
 
 // The same over STARTTLS: the handshake with its certificate check, then the encrypted data.
 void BM_SendMessageStartTls(benchmark::State& state) {
@@ -273,7 +283,9 @@ BENCHMARK(BM_SendMessageStartTls)
     ->Arg(1000 * 1000)
     ->Arg(10 * 1000 * 1000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Apply(measured);
 
 } // namespace
 
@@ -291,7 +303,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // The console shows the report; --benchmark_out gives the runs to a script (smtp_vs_curl.sh).
+    GrowthReporter reporter({}, GrowthReporter::Clock::Real, "bytes");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

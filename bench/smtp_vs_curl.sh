@@ -31,8 +31,8 @@ ca=$(awk '$1 == "CA" {print $2}' "$work/port")
 [ -n "$port" ] && [ -n "$ca" ] || { echo "the sink did not start" >&2; exit 1; }
 
 TALLYMINDER_SMTP_SINK_PORT=$port TALLYMINDER_SMTP_SINK_TLS_PORT=$tls_port \
-TALLYMINDER_SMTP_SINK_CA=$ca "$bench" --benchmark_min_time=0.5 --benchmark_format=json \
-    >"$work/bench.json" 2>/dev/null
+TALLYMINDER_SMTP_SINK_CA=$ca "$bench" --benchmark_out="$work/bench.json" \
+    --benchmark_out_format=json >"$work/bench.txt" 2>/dev/null
 
 # The same bodies for curl: table-file lines of about 100 characters with CR LF ends.
 $python - "$work" <<'PY'
@@ -67,13 +67,17 @@ for size in 1000 1000000 10000000; do time_curl clear $size; done
 for size in 1000000 10000000; do time_curl tls $size; done
 
 $python - "$work" $runs <<'PY'
-import json, sys
+import json, statistics, sys
 work, runs = sys.argv[1], int(sys.argv[2])
-ours = {}
+rates = {}
+# Each case's repetitions (after its warm-up): the median of their rates.
 for b in json.load(open(f"{work}/bench.json"))["benchmarks"]:
+    if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+        continue
     name, size = b["name"].split("/")[:2]
     mode = "tls" if name.endswith("StartTls") else "clear"
-    ours[(mode, int(size))] = b["bytes_per_second"] / 1e6
+    rates.setdefault((mode, int(size)), []).append(b["bytes_per_second"] / 1e6)
+ours = {key: statistics.median(r) for key, r in rates.items()}
 print(f"{'mode':>6} {'body':>10} {'client MB/s':>12} {'curl MB/s':>10} {'ratio':>6}")
 for line in open(f"{work}/curl"):
     mode, size, seconds = line.split()
