@@ -235,7 +235,13 @@ void BM_StringViewSplitBaseline(benchmark::State& state) {
 
 } // namespace
 
-#define SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define SIZES                                                                                      \
+    ->Arg(10000)                                                                                   \
+        ->Arg(100000)                                                                              \
+        ->Arg(1000000)                                                                             \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->UseRealTime()                                                                            \
+        ->MinTime(0.5)
 BENCHMARK(BM_Write) SIZES->Apply(measured);
 BENCHMARK(BM_PlainWriteBaseline) SIZES->Apply(measured);
 BENCHMARK(BM_FormatOnly) SIZES->Apply(measured);
