@@ -100,6 +100,17 @@ inline void measured(benchmark::internal::Benchmark* b) {
         ->ReportAggregatesOnly(false);
 }
 
+// The sizes of the large-file cases, 10,000 to 1,000,000 rows, in real milliseconds, each with
+// the minimum time of its own that the warm-up needs. Given to Apply before `measured`.
+inline void tenfoldRows(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.5);
+}
+
 class GrowthReporter : public benchmark::ConsoleReporter {
 public:
     // Pairs of (benchmark, its baseline) by family name, e.g. {"BM_Read", "BM_PlainSplit"}.

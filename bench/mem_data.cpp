@@ -181,17 +181,9 @@ void BM_PlainCompactionBaseline(benchmark::State& state) {
 
 } // namespace
 
-// The library warms a case up only when it has a minimum time of its own.
-#define SIZES                                                                                      \
-    ->Arg(10000)                                                                                   \
-        ->Arg(100000)                                                                              \
-        ->Arg(1000000)                                                                             \
-        ->Unit(benchmark::kMillisecond)                                                            \
-        ->UseRealTime()                                                                            \
-        ->MinTime(0.5)
-BENCHMARK(BM_DeleteHalf) SIZES->Apply(measured);
-BENCHMARK(BM_Purge) SIZES->Apply(measured);
-BENCHMARK(BM_PlainCompactionBaseline) SIZES->Apply(measured);
+BENCHMARK(BM_DeleteHalf)->Apply(tenfoldRows)->Apply(measured);
+BENCHMARK(BM_Purge)->Apply(tenfoldRows)->Apply(measured);
+BENCHMARK(BM_PlainCompactionBaseline)->Apply(tenfoldRows)->Apply(measured);
 BENCHMARK(BM_DeleteHalfOneByOne)
     ->Arg(10000)
     ->Arg(30000)

@@ -235,19 +235,12 @@ void BM_StringViewSplitBaseline(benchmark::State& state) {
 
 } // namespace
 
-#define SIZES                                                                                      \
-    ->Arg(10000)                                                                                   \
-        ->Arg(100000)                                                                              \
-        ->Arg(1000000)                                                                             \
-        ->Unit(benchmark::kMillisecond)                                                            \
-        ->UseRealTime()                                                                            \
-        ->MinTime(0.5)
-BENCHMARK(BM_Write) SIZES->Apply(measured);
-BENCHMARK(BM_PlainWriteBaseline) SIZES->Apply(measured);
-BENCHMARK(BM_FormatOnly) SIZES->Apply(measured);
-BENCHMARK(BM_Read) SIZES->Apply(measured);
-BENCHMARK(BM_PlainSplitBaseline) SIZES->Apply(measured);
-BENCHMARK(BM_StringViewSplitBaseline) SIZES->Apply(measured);
+BENCHMARK(BM_Write)->Apply(tenfoldRows)->Apply(measured);
+BENCHMARK(BM_PlainWriteBaseline)->Apply(tenfoldRows)->Apply(measured);
+BENCHMARK(BM_FormatOnly)->Apply(tenfoldRows)->Apply(measured);
+BENCHMARK(BM_Read)->Apply(tenfoldRows)->Apply(measured);
+BENCHMARK(BM_PlainSplitBaseline)->Apply(tenfoldRows)->Apply(measured);
+BENCHMARK(BM_StringViewSplitBaseline)->Apply(tenfoldRows)->Apply(measured);
 
 // The whole-process modes; returns -1 when the arguments name none.
 int wholeProcess(int argc, char** argv) {
