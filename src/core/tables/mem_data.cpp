@@ -23,14 +23,14 @@ int compareText(std::string_view a, std::string_view b, bool caseInsensitive) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-template <typename T> T load(const std::string& blob, size_t at) {
+template <typename T> T load(const char* blob, size_t at) {
     T v;
-    std::memcpy(&v, blob.data() + at, sizeof v);
+    std::memcpy(&v, blob + at, sizeof v);
     return v;
 }
 
-template <typename T> void store(std::string& blob, size_t at, T v) {
-    std::memcpy(blob.data() + at, &v, sizeof v);
+template <typename T> void store(char* blob, size_t at, T v) {
+    std::memcpy(blob + at, &v, sizeof v);
 }
 
 } // namespace
@@ -127,35 +127,66 @@ void TdxMemData::notifyRowChanged(int row) {
 }
 
 // ---- row storage ---------------------------------------------------------------------------
-// A row is one string: 4 bytes of "has a value" bits, one 8-byte slot per field (numbers in
-// place; offset and length for text), then the text bytes. One allocation per row keeps large
-// tables compact.
+// A row's bytes: 4 bytes of "has a value" bits, one 8-byte slot per field (numbers in place;
+// offset and length for text), then the text bytes. They lie in the table's blocks (see
+// row_bytes.h), one after another, so large tables stay compact.
 
-std::string TdxMemData::makeBlob(uint32_t present, const std::vector<std::string_view>& texts,
-                                 const std::vector<uint64_t>& slots) const {
+size_t TdxMemData::blobSize(uint32_t present, const std::vector<std::string_view>& texts) const {
     const size_t count = fields_.size();
-    const size_t textBase = slotBase_ + 8 * (count - 1);
-    size_t total = textBase;
+    size_t total = slotBase_ + 8 * (count - 1);
     for (size_t f = 1; f < count; ++f)
         if ((present & (1u << (f - 1))) && fields_[f]->Kind() == FieldKind::String)
             total += texts[f].size();
-    std::string blob(total, '\0');
+    return total;
+}
+
+void TdxMemData::writeBlob(char* blob, uint32_t present, const std::vector<std::string_view>& texts,
+                           const std::vector<uint64_t>& slots) const {
+    const size_t count = fields_.size();
     store<uint32_t>(blob, 0, present);
-    size_t textAt = textBase;
+    size_t textAt = slotBase_ + 8 * (count - 1);
     for (size_t f = 1; f < count; ++f) {
-        if (!(present & (1u << (f - 1))))
-            continue;
         const size_t slot = slotBase_ + 8 * (f - 1);
+        if (!(present & (1u << (f - 1)))) {
+            store<uint64_t>(blob, slot, 0); // equal rows have equal bytes
+            continue;
+        }
         if (fields_[f]->Kind() == FieldKind::String) {
             store<uint32_t>(blob, slot, static_cast<uint32_t>(textAt));
             store<uint32_t>(blob, slot + 4, static_cast<uint32_t>(texts[f].size()));
-            std::memcpy(blob.data() + textAt, texts[f].data(), texts[f].size());
+            std::memcpy(blob + textAt, texts[f].data(), texts[f].size());
             textAt += texts[f].size();
         } else {
             store<uint64_t>(blob, slot, slots[f]);
         }
     }
-    return blob;
+}
+
+TdxMemData::Row TdxMemData::makeRow(uint32_t present, const std::vector<std::string_view>& texts,
+                                    const std::vector<uint64_t>& slots) {
+    const size_t size = blobSize(present, texts);
+    Row row;
+    row.blob = bytes_.allocate(size);
+    row.size = static_cast<uint32_t>(size);
+    writeBlob(row.blob, present, texts, slots);
+    return row;
+}
+
+void TdxMemData::compactRowBytes() {
+    if (rows_.empty()) {
+        bytes_.clear();
+        return;
+    }
+    if (!bytes_.worthCompacting())
+        return;
+    RowBytes fresh;
+    fresh.expect(bytes_.liveBytes());
+    for (Row& row : rows_) {
+        char* to = fresh.allocate(row.size);
+        std::memcpy(to, row.blob, row.size);
+        row.blob = to;
+    }
+    bytes_ = std::move(fresh);
 }
 
 uint64_t TdxMemData::slotBits(const FieldValue& value) {
@@ -169,9 +200,11 @@ uint64_t TdxMemData::slotBits(const FieldValue& value) {
     return bits;
 }
 
-std::string TdxMemData::encode(const std::vector<FieldValue>& values) const {
-    std::vector<std::string_view> texts(fields_.size());
-    std::vector<uint64_t> slots(fields_.size());
+uint32_t TdxMemData::splitValues(const std::vector<FieldValue>& values,
+                                 std::vector<std::string_view>& texts,
+                                 std::vector<uint64_t>& slots) const {
+    texts.assign(fields_.size(), std::string_view());
+    slots.assign(fields_.size(), 0);
     uint32_t present = 0;
     for (size_t f = 1; f < values.size() && f < fields_.size(); ++f) {
         const FieldValue& v = values[f];
@@ -183,7 +216,14 @@ std::string TdxMemData::encode(const std::vector<FieldValue>& values) const {
         else
             slots[f] = slotBits(v);
     }
-    return makeBlob(present, texts, slots);
+    return present;
+}
+
+TdxMemData::Row TdxMemData::encode(const std::vector<FieldValue>& values) {
+    std::vector<std::string_view> texts;
+    std::vector<uint64_t> slots;
+    const uint32_t present = splitValues(values, texts, slots);
+    return makeRow(present, texts, slots);
 }
 
 FieldValue TdxMemData::decode(const Row& row, int field) const {
@@ -439,6 +479,7 @@ void TdxMemData::Open() {
         return;
     fire(BeforeOpen, true);
     rows_.clear();
+    bytes_.clear();
     buffer_.assign(fields_.size(), FieldValue{});
     bufferChanged_ = false;
     nextRecId_ = 1;
@@ -456,6 +497,7 @@ void TdxMemData::Close() {
         return;
     fire(BeforeClose, true);
     rows_.clear();
+    bytes_.clear();
     buffer_.assign(fields_.size(), FieldValue{});
     bufferChanged_ = false;
     nextRecId_ = 1;
@@ -611,7 +653,11 @@ void TdxMemData::Post() {
             const FieldValue& now = buffer_[static_cast<size_t>(sortIndex_)];
             move = !isNull(now) && now != decode(row, sortIndex_);
         }
-        row.blob = encode(buffer_);
+        const Row changed = encode(buffer_);
+        dropBytes(row);
+        row.blob = changed.blob;
+        row.size = changed.size;
+        compactRowBytes();
         state_ = DataSetState::Browse;
         bufferChanged_ = false;
         if (move) {
@@ -621,7 +667,9 @@ void TdxMemData::Post() {
             notifyRowChanged(cursor_);
         }
     } else {
-        Row row{encode(buffer_), nextRecId_++, nextBookmark_++};
+        Row row = encode(buffer_);
+        row.recId = nextRecId_++;
+        row.bookmark = nextBookmark_++;
         const int at = std::clamp(insertIndex_, 0, RowCount());
         rows_.insert(rows_.begin() + at, std::move(row));
         cursor_ = at;
@@ -669,7 +717,9 @@ void TdxMemData::Delete() {
         notifyState();
     }
     fire(BeforeScroll);
+    dropBytes(rows_[static_cast<size_t>(cursor_)]);
     rows_.erase(rows_.begin() + cursor_);
+    compactRowBytes();
     if (rows_.empty())
         cursor_ = -1;
     else if (cursor_ >= RowCount())
@@ -728,15 +778,18 @@ void TdxMemData::DeleteRows(const std::vector<int>& rows) {
         size_t kept = 0;
         int landing = -1;
         for (size_t i = 0; i < rows_.size(); ++i) {
-            if (doomed[i])
+            if (doomed[i]) {
+                dropBytes(rows_[i]);
                 continue;
+            }
             if (landing < 0 && static_cast<int>(i) > last)
                 landing = static_cast<int>(kept);
             if (kept != i)
-                rows_[kept] = std::move(rows_[i]);
+                rows_[kept] = rows_[i];
             ++kept;
         }
         rows_.resize(kept);
+        compactRowBytes();
         cursor_ = rows_.empty() ? -1 : landing >= 0 ? landing : RowCount() - 1;
         notifyRefresh();
         notifyCursor();
@@ -780,7 +833,10 @@ void TdxMemData::AddRow(const std::vector<FieldValue>& values) {
         notifyState();
         throw;
     }
-    rows_.push_back(Row{encode(buffer_), nextRecId_++, nextBookmark_++});
+    Row row = encode(buffer_);
+    row.recId = nextRecId_++;
+    row.bookmark = nextBookmark_++;
+    rows_.push_back(row);
     state_ = DataSetState::Browse;
     bufferChanged_ = false;
     insertIndex_ = -1;
@@ -809,21 +865,29 @@ void TdxMemData::AppendRowsFrom(const TdxMemData& source,
     std::vector<FieldValue> values(fields_.size());
     for (const auto& [f, v] : fixed)
         values[static_cast<size_t>(f)] = Field(f).Converted(v);
-    const std::string common = encode(values);
+    std::vector<std::string_view> texts;
+    std::vector<uint64_t> slots;
+    const uint32_t commonPresent = splitValues(values, texts, slots);
+    std::string common(blobSize(commonPresent, texts), '\0');
+    writeBlob(common.data(), commonPresent, texts, slots);
 
-    rows_.reserve(rows_.size() + source.rows_.size());
-    std::string blob;
-    for (const Row& in : source.rows_) {
+    // Each row is written straight into the table's blocks: the common part, then the copied
+    // values. The source's rows are not touched when the source is this table: its blocks
+    // never move.
+    const size_t count = source.rows_.size();
+    rows_.reserve(rows_.size() + count);
+    for (size_t r = 0; r < count; ++r) {
+        const Row& in = source.rows_[r];
         const uint32_t had = load<uint32_t>(in.blob, 0);
-        // One allocation per row: the common part and room for the copied text.
         size_t room = common.size();
         for (const auto& [from, to] : copied)
             if ((had & (1u << (from - 1))) && Field(to).Kind() == FieldKind::String)
-                room += source.textIn(in, static_cast<size_t>(from)).size();
-        blob.clear();
-        blob.reserve(room);
-        blob = common;
-        uint32_t present = load<uint32_t>(blob, 0);
+                room += std::min(source.textIn(in, static_cast<size_t>(from)).size(),
+                                 static_cast<size_t>(Field(to).Size()));
+        char* blob = bytes_.allocate(room);
+        std::memcpy(blob, common.data(), common.size());
+        size_t size = common.size();
+        uint32_t present = commonPresent;
         for (const auto& [from, to] : copied) {
             const auto fs = static_cast<size_t>(from), ft = static_cast<size_t>(to);
             if (!(had & (1u << (fs - 1))))
@@ -835,15 +899,16 @@ void TdxMemData::AppendRowsFrom(const TdxMemData& source,
                 // Cut to the field's size, as an assignment would.
                 const std::string_view text =
                     source.textIn(in, fs).substr(0, static_cast<size_t>(fields_[ft]->Size()));
-                store<uint32_t>(blob, outSlot, static_cast<uint32_t>(blob.size()));
+                store<uint32_t>(blob, outSlot, static_cast<uint32_t>(size));
                 store<uint32_t>(blob, outSlot + 4, static_cast<uint32_t>(text.size()));
-                blob.append(text);
+                std::memcpy(blob + size, text.data(), text.size());
+                size += text.size();
             } else {
-                std::memcpy(blob.data() + outSlot, in.blob.data() + inSlot, 8);
+                std::memcpy(blob + outSlot, in.blob + inSlot, 8);
             }
         }
         store<uint32_t>(blob, 0, present);
-        rows_.push_back(Row{std::move(blob), nextRecId_++, nextBookmark_++});
+        rows_.push_back(Row{blob, static_cast<uint32_t>(size), nextRecId_++, nextBookmark_++});
     }
     if (cursor_ < 0 && !rows_.empty())
         cursor_ = 0;
@@ -872,7 +937,9 @@ void TdxMemData::TakeRows(TdxMemData& source) {
     guardChange();
     source.guardChange();
     rows_ = std::move(source.rows_);
+    bytes_ = std::move(source.bytes_);
     source.rows_.clear();
+    source.bytes_.clear();
     nextRecId_ = std::max(nextRecId_, source.nextRecId_);
     nextBookmark_ = std::max(nextBookmark_, source.nextBookmark_);
     source.Close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tables/field.h"
+#include "core/tables/row_bytes.h"
 #include "core/tables/table_file_guard.h"
 
 #include <cstdint>
@@ -166,8 +167,10 @@ public:
     [[noreturn]] void raise(const std::string& message) const;
 
 private:
+    // A stored row: its bytes (null bits, fixed slots, then the string bytes) lie in bytes_.
     struct Row {
-        std::string blob; // null bits, fixed slots, then the string bytes
+        char* blob = nullptr;
+        uint32_t size = 0;
         int32_t recId = 0;
         int32_t bookmark = 0;
     };
@@ -181,11 +184,22 @@ private:
     void checkBrowseMode(); // ends a pending edit: Post when changed, Cancel otherwise
     void beginInsert(int insertAt, bool append);
     void moveCursor(int index, bool scrollEvents = true);
-    // A stored row from its parts: the bits of the fields that have a value, the texts of text
-    // fields and the 8-byte slots of the others (indexed by field).
-    std::string makeBlob(uint32_t present, const std::vector<std::string_view>& texts,
-                         const std::vector<uint64_t>& slots) const;
-    std::string encode(const std::vector<FieldValue>& values) const;
+    // A stored row's bytes from their parts: the bits of the fields that have a value, the
+    // texts of text fields and the 8-byte slots of the others (indexed by field). blobSize is
+    // their length, writeBlob writes them.
+    size_t blobSize(uint32_t present, const std::vector<std::string_view>& texts) const;
+    void writeBlob(char* out, uint32_t present, const std::vector<std::string_view>& texts,
+                   const std::vector<uint64_t>& slots) const;
+    // A new row (RecId and bookmark not yet given) whose bytes lie in bytes_.
+    Row makeRow(uint32_t present, const std::vector<std::string_view>& texts,
+                const std::vector<uint64_t>& slots);
+    Row encode(const std::vector<FieldValue>& values);
+    // The parts of values, as makeRow takes them; texts point into values.
+    uint32_t splitValues(const std::vector<FieldValue>& values,
+                         std::vector<std::string_view>& texts, std::vector<uint64_t>& slots) const;
+    // A row's bytes are no longer used; once enough are, the rows move into fresh blocks.
+    void dropBytes(const Row& row) { bytes_.drop(row.size); }
+    void compactRowBytes();
     // A non-text value's 8-byte slot: the number in place, the unused bytes zero, so that
     // equal values have equal slots.
     static uint64_t slotBits(const FieldValue& value);
@@ -193,14 +207,14 @@ private:
     // holds it.
     bool holds(const Row& row, size_t f) const {
         uint32_t present;
-        std::memcpy(&present, row.blob.data(), 4);
+        std::memcpy(&present, row.blob, 4);
         return present & (1u << (f - 1));
     }
     std::string_view textIn(const Row& row, size_t f) const {
         uint32_t at, len;
-        std::memcpy(&at, row.blob.data() + slotBase_ + 8 * (f - 1), 4);
-        std::memcpy(&len, row.blob.data() + slotBase_ + 8 * (f - 1) + 4, 4);
-        return std::string_view(row.blob.data() + at, len);
+        std::memcpy(&at, row.blob + slotBase_ + 8 * (f - 1), 4);
+        std::memcpy(&len, row.blob + slotBase_ + 8 * (f - 1) + 4, 4);
+        return std::string_view(row.blob + at, len);
     }
     FieldValue decode(const Row& row, int field) const;
     void decodeInto(const Row& row, std::vector<FieldValue>& values) const;
@@ -223,6 +237,8 @@ private:
     // the rows. `lost` receives the first thing the read had to leave out.
     std::string_view readHeader(std::string_view text, std::vector<int>& columns,
                                 std::string& lost) const;
+    // Room for the rows of toCome bytes of text, judged from its first lines.
+    void makeRoomForRows(std::string_view lines, size_t toCome);
     // Reads the text given piece by piece by next() (an empty piece at its end); sizeHint is
     // its length when known.
     void readDelimitedFile(const std::string& path);
@@ -245,6 +261,7 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<Row> rows_;
+    RowBytes bytes_; // of the rows
     std::vector<FieldValue> buffer_;
     bool bufferChanged_ = false;
     DataSetState state_ = DataSetState::Closed;

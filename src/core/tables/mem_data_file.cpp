@@ -129,8 +129,8 @@ std::string TdxMemData::DelimitedText() {
     // their fixed slots about as many bytes as the numbers' text.
     size_t estimate = 256, longest = 0;
     for (const Row& row : rows_) {
-        estimate += row.blob.size() + 2;
-        longest = std::max(longest, row.blob.size());
+        estimate += row.size + 2;
+        longest = std::max<size_t>(longest, row.size);
     }
     // And the room the last row is written into.
     estimate += longest + static_cast<size_t>(FieldCount()) * 40;
@@ -212,8 +212,8 @@ void TdxMemData::formatText(std::string& out, const std::function<void(std::stri
         const size_t half = rows_.size() / 2;
         size_t room = 0, longest = 0;
         for (size_t r = half; r < rows_.size(); ++r) {
-            room += rows_[r].blob.size() + 2;
-            longest = std::max(longest, rows_[r].blob.size());
+            room += rows_[r].size + 2;
+            longest = std::max<size_t>(longest, rows_[r].size);
         }
         std::string second;
         reserveLarge(second, room + longest + static_cast<size_t>(FieldCount()) * 40);
@@ -263,12 +263,12 @@ void TdxMemData::formatRows(std::string& out, const std::function<void(std::stri
     const size_t numberRoom = columns.size() * (sizeof(Text::bytes) + 1) + 2;
     for (size_t r = begin; r < end; ++r) {
         const Row& row = rows_[r];
-        const char* blob = row.blob.data();
+        const char* blob = row.blob;
         uint32_t present;
         std::memcpy(&present, blob, 4);
         const size_t rowStart = out.size();
         size_t at = rowStart;
-        out.resize(at + row.blob.size() + numberRoom);
+        out.resize(at + row.size + numberRoom);
         char* p = out.data() + at;
         for (Column& c : columns) {
             if (present & c.bit) {
@@ -386,8 +386,8 @@ void TdxMemData::readText(const std::function<std::string_view()>& next, size_t 
     std::vector<int> columns;
     bool started = false; // the header is read and the old rows are gone
     int lineNumber = 1;
-    size_t offset = 0;   // of the piece in the text
-    size_t rowBytes = 0; // of the rows read so far, for the room of the rest
+    size_t offset = 0; // of the piece in the text
+    bool roomMade = false;
     // Whole lines: the first of all is the header, which is read before anything changes.
     auto take = [&](std::string_view lines) {
         if (lost.empty())
@@ -401,17 +401,11 @@ void TdxMemData::readText(const std::function<std::string_view()>& next, size_t 
             Open();
             lines = rows;
         }
-        const size_t before = rows_.size();
-        parseRows(lines, columns, lost, lineNumber);
-        rowBytes += lines.size();
-        if (before == 0 && !rows_.empty() && sizeHint > offset + lines.size()) {
-            // Room for the rows still to come at the length of the first ones: the row table is
-            // not copied as it grows.
-            const double perRow = static_cast<double>(rowBytes) / static_cast<double>(rows_.size());
-            rows_.reserve(
-                rows_.size() +
-                static_cast<size_t>(static_cast<double>(sizeHint - offset) / perRow * 1.05));
+        if (!roomMade) {
+            roomMade = true;
+            makeRoomForRows(lines, sizeHint > offset ? sizeHint - offset : 0);
         }
+        parseRows(lines, columns, lost, lineNumber);
     };
     std::string carry; // the start of a line that a piece's end cut
     try {
@@ -468,6 +462,22 @@ void TdxMemData::readText(const std::function<std::string_view()>& next, size_t 
         raise(lost);
     // Read to its end: only the part named was left out.
     throw ETableTextCut(Name() + ": " + lost);
+}
+
+void TdxMemData::makeRoomForRows(std::string_view lines, size_t toCome) {
+    // From the length of the first lines, room for the rows of the whole text: the row table
+    // is not copied as it grows, and the rows' bytes go into one block. A row's bytes are its
+    // text values and a slot per field, so its line's length and the slots are enough.
+    constexpr size_t kWorthIt = 1 << 20;
+    if (toCome < kWorthIt)
+        return;
+    const std::string_view sample = lines.substr(0, 64 * 1024);
+    const auto lineEnds = static_cast<size_t>(std::count(sample.begin(), sample.end(), '\n'));
+    if (lineEnds == 0)
+        return;
+    const size_t rows = toCome / std::max<size_t>(sample.size() / lineEnds, 1) * 21 / 20;
+    rows_.reserve(rows_.size() + rows);
+    bytes_.expect(toCome + rows * (slotBase_ + 8 * (fields_.size() - 1)));
 }
 
 std::string_view TdxMemData::readHeader(std::string_view text, std::vector<int>& columns,
@@ -551,7 +561,10 @@ void TdxMemData::parseRowsDirect(std::string_view text, const std::vector<int>& 
         present |= 1u << (at - 1);
     };
     auto store = [&] {
-        rows_.push_back(Row{makeBlob(present, strings, slots), nextRecId_++, nextBookmark_++});
+        Row row = makeRow(present, strings, slots);
+        row.recId = nextRecId_++;
+        row.bookmark = nextBookmark_++;
+        rows_.push_back(row);
         cursor_ = RowCount() - 1;
         atEnd_ = false;
     };

@@ -507,6 +507,66 @@ TEST(MemData, AppendingRowsFromAnotherTableMatchesAddingEach) {
     EXPECT_EQ(bulk->RowCount(), 5);
 }
 
+TEST(MemData, RowsKeepTheirValuesThroughEditsDeletesAndCopies) {
+    // Enough rows and edits that the table moves its rows into fresh room several times on the
+    // way; after each step every row must still read back as the model says.
+    auto t = makeTable();
+    std::vector<std::pair<std::string, int>> model;
+    auto expectModel = [&](const char* step) {
+        ASSERT_EQ(t->RowCount(), static_cast<int>(model.size())) << step;
+        for (int r = 0; r < t->RowCount(); ++r) {
+            ASSERT_EQ(t->CellString(r, 1), model[static_cast<size_t>(r)].first) << step << r;
+            ASSERT_EQ(t->CellValue(r, 2), FieldValue(int32_t{model[r].second})) << step << r;
+        }
+    };
+    auto nameOf = [](int i, int round) {
+        return std::string(static_cast<size_t>(1 + (i * 7 + round) % 20), char('a' + i % 26));
+    };
+    for (int i = 0; i < 3000; ++i) {
+        model.emplace_back(nameOf(i, 0), i);
+        t->AddRow({FieldValue{}, model.back().first, int32_t{i}});
+    }
+    for (int round = 1; round <= 6; ++round) {
+        for (int r = 0; r < t->RowCount(); r += 2) {
+            t->SetRowNumber(r + 1);
+            t->Edit();
+            model[static_cast<size_t>(r)].first = nameOf(r, round);
+            t->FieldNamed("name").SetAsString(model[static_cast<size_t>(r)].first);
+            t->Post();
+        }
+        expectModel("edited");
+    }
+    std::vector<int> doomed;
+    for (int r = 0; r < t->RowCount(); r += 3)
+        doomed.push_back(r);
+    t->DeleteRows(doomed);
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        model.erase(model.begin() + *it);
+    expectModel("deleted");
+    for (int i = 0; i < 200; ++i) {
+        t->SetRowNumber(1);
+        t->Delete();
+        model.erase(model.begin());
+    }
+    expectModel("deleted one by one");
+    // A table appended to itself copies each row once.
+    const size_t before = model.size();
+    t->AppendRowsFrom(*t, {{1, 1}, {2, 2}}, {});
+    for (size_t i = 0; i < before; ++i)
+        model.push_back(model[i]);
+    expectModel("appended to itself");
+    t->DeleteRows([&] {
+        std::vector<int> all(model.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = static_cast<int>(i);
+        return all;
+    }());
+    model.clear();
+    add(*t, "after", 1);
+    model.emplace_back("after", 1);
+    expectModel("emptied and added to");
+}
+
 TEST(MemData, TakingRowsMovesThemWholeAndEmptiesTheSource) {
     FieldDef n;
     n.name = "n";
