@@ -1,5 +1,6 @@
 #include "core/reminders/batch_check.h"
 
+#include "core/base/huge_pages.h"
 #include "core/reminders/placeholders.h"
 #include "core/reminders/sms_meter.h"
 #include "core/store/do_not_text.h"
@@ -8,6 +9,7 @@
 #include "core/tables/date_time.h"
 #include "core/tables/mem_data.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,13 +39,24 @@ uint64_t packedDigits(std::string_view digits) {
 
 // The appointments seen so far, held in the slots of one flat table (open addressing): a batch
 // of hundreds of thousands is checked with one look into memory per reminder and no allocation.
+// At that size the table is larger than the processor's caches, and each look would wait for
+// memory: the caller names the appointments a few rows ahead (prefetch), so that their slots are
+// on their way by the time they are looked at.
 class SeenAppointments {
 public:
     explicit SeenAppointments(std::size_t expected) {
         std::size_t size = 16;
         while (size < 2 * expected)
             size *= 2;
-        slots_.assign(size, Appointment{});
+        // In large pages where the system has them: random looks then miss its address cache
+        // far less.
+        slots_.reserve(size);
+        adviseHugePages(slots_.data(), size * sizeof(Appointment));
+        slots_.resize(size);
+    }
+    void prefetch(std::string_view digits, int32_t date, int32_t time) const {
+        if (digits.size() <= kPackedDigits)
+            __builtin_prefetch(&slots_[home({packedDigits(digits), date, time})]);
     }
     // False when the appointment was there already.
     bool insert(std::string_view digits, int32_t date, int32_t time) {
@@ -54,10 +67,7 @@ public:
                 .second;
         const Appointment a{packedDigits(digits), date, time};
         const std::size_t mask = slots_.size() - 1;
-        uint64_t h = a.digits * 0x9E3779B97F4A7C15ULL ^
-                     ((uint64_t(uint32_t(date)) << 32) | uint32_t(time)) * 0xC2B2AE3D27D4EB4FULL;
-        h ^= h >> 29;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = home(a);; i = (i + 1) & mask) {
             if (slots_[i].digits == 0) {
                 slots_[i] = a;
                 return true;
@@ -68,6 +78,14 @@ public:
     }
 
 private:
+    std::size_t home(const Appointment& a) const {
+        uint64_t h =
+            a.digits * 0x9E3779B97F4A7C15ULL ^
+            ((uint64_t(uint32_t(a.date)) << 32) | uint32_t(a.time)) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        return h & (slots_.size() - 1);
+    }
+
     std::vector<Appointment> slots_;
     std::unordered_set<std::string> long_;
 };
@@ -98,6 +116,19 @@ std::vector<BatchProblem> checkBatch(const TdxMemData& pending, double now,
     std::string_view lastMessage;
     int lastParts = -1;
     bool lastUnfilled = false;
+    // The digits of the rows up to kAhead ahead, whose appointments are already asked for.
+    constexpr int kAhead = 8;
+    std::array<std::string, kAhead> digitsAhead;
+    auto lookAhead = [&](int row) {
+        std::string& digits = digitsAhead[static_cast<size_t>(row % kAhead)];
+        digits.clear();
+        appendPhoneDigits(digits, pending.CellString(row, numberField));
+        const std::optional<int32_t> date = integer(pending.CellValue(row, dateField));
+        if (!digits.empty() && date)
+            seen.prefetch(digits, *date, integer(pending.CellValue(row, timeField)).value_or(-1));
+    };
+    for (int row = 0; row < kAhead && row < pending.RowCount(); ++row)
+        lookAhead(row);
     for (int row = 0; row < pending.RowCount(); ++row) {
         // Views into the rows: a batch of many thousands is checked without a copy per value.
         const std::string_view number = pending.CellString(row, numberField);
@@ -118,7 +149,7 @@ std::vector<BatchProblem> checkBatch(const TdxMemData& pending, double now,
             report("Send date already past");
         }
 
-        const std::string digits = phoneDigits(number);
+        const std::string& digits = digitsAhead[static_cast<size_t>(row % kAhead)];
         const bool hasDigits = !digits.empty();
         const bool listed = hasDigits && doNotText.containsDigits(digits);
         if (hasDigits && date && !seen.insert(digits, *date, time.value_or(-1)))
@@ -141,6 +172,8 @@ std::vector<BatchProblem> checkBatch(const TdxMemData& pending, double now,
 
         if (listed)
             report("On the do-not-text list");
+        if (row + kAhead < pending.RowCount())
+            lookAhead(row + kAhead); // takes the place of this row's digits
     }
     return problems;
 }
