@@ -146,7 +146,7 @@ private:
     std::vector<std::unique_ptr<FieldBinding>> bindings_;
     double lastBatch_ = 0.0;
     // The batch of the last attempt, from its stamp to its outcome on disk; its body is the
-    // bytes doReports wrote to reminders.txt, not read back.
+    // bytes doReports formatted for reminders.txt, not read back.
     std::unique_ptr<BatchTransaction> transaction_;
     bool closeWhenDone_ = false;
     bool resending_ = false;     // the send after the dial-up window connected

@@ -251,6 +251,16 @@ void TfrmSendMail::sendTheMail() {
     if (dmMail->State() != DataSetState::Browse)
         dmMail->Post();
 
+    // However this send ends, the pending file's write (which goes on beside the dialogue) has
+    // ended before it returns: no thread is left writing reminders.txt, and the guard of a
+    // shared folder knows what it holds.
+    struct SettleOnExit {
+        std::unique_ptr<BatchTransaction>& transaction;
+        ~SettleOnExit() {
+            if (transaction)
+                transaction->settlePendingFile();
+        }
+    } settle{transaction_};
     doReports();
 
     setCursor(Qt::WaitCursor);
@@ -281,8 +291,9 @@ void TfrmSendMail::sendTheMail() {
             smtp.Cancel();
         })};
         smtp.ResetCancel();
-        // The journal is on disk before the server can have the batch (written from the
-        // dialogue's thread, which touches nothing else of the transaction meanwhile).
+        // The stamped pending file and then the journal are on disk before the server can have
+        // the batch (awaited and written from the dialogue's thread, which touches nothing else
+        // of the transaction meanwhile).
         BatchTransaction& transaction = *transaction_;
         smtp.BeforeDataEnd = [&transaction] { transaction.beforeDataEnd(); };
         struct ForgetHook {
@@ -299,7 +310,8 @@ void TfrmSendMail::sendTheMail() {
         } catch (const EIdDeliveryUnconfirmed&) {
             throw; // the whole batch went out: it may be at the gateway; its journal stays
         } catch (...) {
-            // The server refused the batch or never had its end: it is only pending.
+            // The server refused the batch or never had its end, or the pending file could not
+            // be written: it is only pending.
             transaction.refused();
             if (cancelled)
                 throw SendCancelled{};

@@ -8,14 +8,13 @@
 #include "core/tables/errors.h"
 #include "harness/window_test.h"
 #include "reminders/main_window.h"
+#include "support/file_size_limit.h"
 
 #include <QComboBox>
 #include <QTest>
 
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,22 +39,6 @@ std::string tenRows(int nulInRow = 0) {
     }
     return text;
 }
-
-// Every write of this process fails as on a full disk, as long as it lives.
-class FileSizeLimit {
-public:
-    FileSizeLimit() {
-        std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit none = old_;
-        none.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_{};
-};
 
 // The box of a file kept aside: the read's reason, whether the read reached the file's end (only
 // a value or a line's end was cut) and the copy.

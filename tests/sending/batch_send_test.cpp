@@ -13,6 +13,7 @@
 #include "sending/progress_window.h"
 #include "sending/send_mail_window.h"
 #include "sending/sent_items_window.h"
+#include "support/file_size_limit.h"
 #include "support/mail_headers.h"
 #include "test_servers.h"
 #include "ui/password_keeper.h"
@@ -570,6 +571,43 @@ TEST_F(BatchSend, ALogThatCannotBeWrittenKeepsThePendingList) {
     EXPECT_TRUE(folder.exists("reminders.txt"));
     EXPECT_EQ(pending->RowCount(), 2);
     std::filesystem::remove(folder.file("sentitems.txt"));
+}
+
+// The stamped list goes to disk beside the dialogue; when it cannot be written (the disk is
+// full), the send stops before the end of the e-mail: the server takes nothing, the file's error
+// is shown, no journal is left, reminders.txt stays as it was and the list stays pending. With
+// room again, the next Send goes out.
+TEST_F(BatchSend, AListThatCannotBeWrittenStopsTheSendBeforeTheEndOfTheEmail) {
+    twoReminders();
+    const std::string before = folder.read("reminders.txt");
+    LoopbackServer server(LoopbackServer::Mode::Accept);
+    send->smtp.Port = server.port();
+    send->show();
+    prompter.expectError(
+        QString::fromStdString("Cannot create file " + folder.file("reminders.txt")));
+    {
+        FileSizeLimit full(before.size()); // room for the small files, not the stamped list
+        QTest::mouseClick(child<QPushButton>(send, "bmbSend"), Qt::LeftButton);
+    }
+    prompter.verifyAllUsed();
+    EXPECT_EQ(server.messages(), 0);
+    ASSERT_FALSE(server.commands().empty());
+    EXPECT_EQ(server.commands().back(), "Data"); // the e-mail went out all but its end
+    EXPECT_FALSE(folder.exists("sendjournal.txt"));
+    EXPECT_FALSE(send->batchUnconfirmed());
+    EXPECT_EQ(folder.read("reminders.txt"), before);
+    EXPECT_EQ(pending->RowCount(), 2);
+    EXPECT_EQ(sent->RowCount(), 0);
+    EXPECT_FALSE(folder.exists("sentitems.txt"));
+    EXPECT_TRUE(send->isVisible());
+    EXPECT_FALSE(forms->frmProgress->isVisible());
+
+    expectSuccessBoxes();
+    QTest::mouseClick(child<QPushButton>(send, "bmbSend"), Qt::LeftButton);
+    prompter.verifyAllUsed();
+    EXPECT_EQ(server.messages(), 1);
+    EXPECT_EQ(sent->RowCount(), 2);
+    EXPECT_FALSE(folder.exists("reminders.txt"));
 }
 
 // Reply-To is the sender's own address at every send: after the address changed without a key

@@ -28,22 +28,49 @@ const SharedText& BatchTransaction::stamp(bool status, bool delivery, double bat
     stampBatch(pending_, status, delivery, batch);
     // The file and the e-mail body are the same bytes, formatted once; the guard was asked
     // just above, and the file is not read through again for the same question.
-    body_ = {};
-    pending_.WriteDelimitedFile(files_.reminders, &body_, true);
-    if (body_.empty())
+    std::optional<SharedText> text = pending_.DelimitedFileText(files_.reminders, true);
+    if (!text || text->empty())
         throw EFileError("Cannot create file " + files_.reminders);
+    body_ = std::move(*text);
+    // A large list takes a while to reach the disk: it goes beside the dialogue with the
+    // server, which needs it on disk only before the end of the e-mail.
+    pendingWritten_.reset();
+    pendingWrite_ = std::make_unique<AtomicFileWriteInBackground>(files_.reminders, body_);
     journal_ = {fieldtext::format(FieldKind::Float, batch), {}, pending_.RowCount(), now};
     bodyHash_ = std::async(std::launch::async, [body = body_] { return sha256Hex(body); });
     return body_;
 }
 
 void BatchTransaction::beforeDataEnd() {
+    // The journal names a batch that only the stamped file holds: it never reaches the disk
+    // before that file does. A failed write throws here, and the end of the e-mail stays back.
+    if (pendingWrite_)
+        pendingWrite_->wait();
     if (bodyHash_.valid())
         journal_.fileHash = bodyHash_.get();
     writeSendJournal(files_.journal, journal_);
 }
 
+bool BatchTransaction::settlePendingFile() {
+    if (!pendingWrite_)
+        return pendingWritten_.value_or(false);
+    bool written = true;
+    try {
+        pendingWrite_->wait();
+    } catch (const EFileError&) {
+        // The old file stays whole, and the guard's record of it still holds.
+        written = false;
+    }
+    pendingWrite_.reset();
+    pendingWritten_ = written;
+    if (written)
+        pending_.DelimitedFileWritten(files_.reminders, body_);
+    return written;
+}
+
 std::unique_ptr<TdxMemData> BatchTransaction::accepted(int32_t today) {
+    // The server took the batch, so its end went out after the file was on disk.
+    settlePendingFile();
     const int logged = sent_.RowCount();
     moveBatchToSentItems(pending_, sent_, today);
     // The log is on disk before the pending file goes, and the journal goes last: a crash in
@@ -70,6 +97,9 @@ std::unique_ptr<TdxMemData> BatchTransaction::accepted(int32_t today) {
 }
 
 void BatchTransaction::refused() {
+    // The batch stays pending in memory either way; a file that could not be written is said
+    // at the next write of the list, which meets the same disk.
+    settlePendingFile();
     clearSendJournal(files_.journal);
 }
 

@@ -5,17 +5,22 @@
 // pending again once the server may have taken it.
 //
 //   stamp        every pending reminder gets the report wishes and the batch identifier; the
-//                pending file is written; its bytes are the e-mail's body. A journal of an
-//                earlier attempt goes: the user has chosen to send again.
-//   beforeDataEnd   the journal (send_journal.h) is on disk before the end of the e-mail goes
-//                to the server; from then on the gateway may hold the batch.
+//                pending file's bytes are formatted, and are the e-mail's body. The file is
+//                written to disk beside the dialogue with the server. A journal of an earlier
+//                attempt goes: the user has chosen to send again.
+//   beforeDataEnd   the stamped pending file is on disk, and then the journal (send_journal.h),
+//                before the end of the e-mail goes to the server; from then on the gateway may
+//                hold the batch. When the pending file could not be written, neither does the
+//                journal and the end of the e-mail never goes out.
 //   accepted     the server took the batch: the reminders are appended to the sent items,
 //                sentitems.txt is written, the pending file is removed, the pending table
 //                emptied and the journal cleared, in that order, before anything is shown.
 //                The batch's rows move to a table of their own, for the print the user may
 //                ask for.
-//   refused      the server said no, or never had the whole batch: the journal goes, the batch
-//                stays pending.
+//   refused      the server said no, never had the whole batch, or the pending file could not
+//                be written: the journal goes, the batch stays pending.
+// accepted and refused first wait for the pending file's write, whatever became of the
+// dialogue; settlePendingFile does that alone, for a send that ends some other way.
 // A batch whose end went out without a usable answer keeps its journal: it may have been
 // delivered, and the next send or start asks.
 //
@@ -27,6 +32,7 @@
 #include "core/base/shared_text.h"
 #include "core/reminders/send_journal.h"
 #include "core/tables/app_paths.h"
+#include "core/tables/atomic_file.h"
 
 #include <cstdint>
 #include <future>
@@ -49,13 +55,19 @@ public:
     BatchTransaction(TdxMemData& pending, TdxMemData& sent, SendFiles files);
 
     // now: when the send begins (local date-time), as the start-up question will name it.
+    // Throws EFileError when the pending file may not be written (the guard said no).
     const SharedText& stamp(bool status, bool delivery, double batch, double now);
-    // Only writes the journal: safe from the thread that talks to the server while the tables
-    // are left alone. Throws EFileError when it cannot be written; then nothing may be sent.
+    // Waits for the pending file and writes the journal, and nothing else: safe from the thread
+    // that talks to the server while the tables are left alone. Throws EFileError when either
+    // cannot be written; then nothing more may be sent.
     void beforeDataEnd();
     // Returns the batch as it was sent: the rows the pending table held.
     std::unique_ptr<TdxMemData> accepted(int32_t today);
     void refused();
+    // Waits for the pending file's write and, when it reached the disk, tells the pending
+    // table's guard of the bytes. False when it failed: the file is as it was before the send.
+    // Once done, later calls only say how it went.
+    bool settlePendingFile();
 
     const SharedText& body() const { return body_; }
 
@@ -64,6 +76,14 @@ private:
     TdxMemData& sent_;
     SendFiles files_;
     SharedText body_;
+    // The pending file's write to disk, from stamp until it is settled. The guard of a shared
+    // folder hears of the bytes only once they are on disk (it keeps the file's size and time as
+    // well), on the thread that owns the tables, as a write in stamp would tell it. Meanwhile it
+    // still holds the file as it was, which is right whether the write succeeds or fails, and
+    // nothing asks it about this file: the guard only looks at a file when the program writes,
+    // removes or catches up with it, and the send's windows are modal until settlePendingFile.
+    std::unique_ptr<AtomicFileWriteInBackground> pendingWrite_;
+    std::optional<bool> pendingWritten_; // how the write ended, once settled
     SendJournal journal_;
     // The body's hash for the journal, worked out beside the dialogue with the server, which
     // needs it only before the end of the e-mail.

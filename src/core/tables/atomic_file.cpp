@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -63,6 +65,26 @@ void syncFolder(const std::string& folder) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+// The process's umask, read without setting it: umask() can only be read by changing it, and a
+// file another thread creates in between would get no mask at all.
+mode_t currentUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask);
+    }
+    static std::mutex settingIt; // a system without the line: read it the old way
+    const std::lock_guard lock(settingIt);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 bool isTemporarySuffix(std::string_view s) {
@@ -123,26 +145,35 @@ std::string linkOutOfFolder(const std::string& path) {
     return end == folder.end() ? std::string() : target.string();
 }
 
-// The files whose bytes the program must not change before a copy exists.
-std::set<std::string>& heldFiles() {
-    static std::set<std::string> held;
+// The files whose bytes the program must not change before a copy exists. Locked: a large file
+// may be written on a thread of its own while the program writes others.
+struct HeldFiles {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+HeldFiles& heldFiles() {
+    static HeldFiles held;
     return held;
 }
 
 // Called before a file is replaced or removed: when the file is held, copies it aside and lets
 // it go; throws EFileError(failure) when the copy still cannot be made.
 void keepAsideIfHeld(const std::string& path, const std::string& failure) {
-    auto& held = heldFiles();
-    const auto it = held.find(path);
-    if (it == held.end())
-        return;
+    HeldFiles& held = heldFiles();
+    {
+        const std::lock_guard lock(held.mutex);
+        if (!held.paths.contains(path))
+            return;
+    }
+    // Not locked while copying: the copy is itself written through here.
     try {
         keepUnreadableFileAside(path);
     } catch (const EFileError&) {
         throw EFileError(failure + ": its earlier contents, which could not be read, could not "
                                    "be copied aside, so the file is left as it is");
     }
-    held.erase(it);
+    const std::lock_guard lock(held.mutex);
+    held.paths.erase(path);
 }
 
 } // namespace
@@ -151,6 +182,19 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, unsign
     AtomicFileWriter writer(path, mode);
     writer.write(bytes);
     writer.commit();
+}
+
+AtomicFileWriteInBackground::AtomicFileWriteInBackground(std::string path, SharedText bytes,
+                                                         unsigned mode)
+    : done_(std::async(std::launch::async, [path = std::move(path), bytes = std::move(bytes),
+                                            mode] { writeFileAtomically(path, bytes, mode); })) {}
+
+AtomicFileWriteInBackground::~AtomicFileWriteInBackground() {
+    done_.wait();
+}
+
+void AtomicFileWriteInBackground::wait() const {
+    done_.get();
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned mode)
@@ -218,9 +262,7 @@ void AtomicFileWriter::diverge() {
     ::flock(fd_, LOCK_EX);
     // mkstemp creates 0600; table files are ordinary user files, unless the file replaced or
     // copied was more private.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, mode_ & ~mask);
+    ::fchmod(fd_, mode_ & ~currentUmask());
     // The part that matched is the old file's beginning.
     char piece[1 << 16];
     for (size_t at = 0; at < matched_;) {
@@ -424,5 +466,7 @@ std::string keepUnreadableFileAside(const std::string& path) {
 }
 
 void holdFile(const std::string& path) {
-    heldFiles().insert(path);
+    HeldFiles& held = heldFiles();
+    const std::lock_guard lock(held.mutex);
+    held.paths.insert(path);
 }

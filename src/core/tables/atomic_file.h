@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/base/shared_text.h"
+
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +29,24 @@
 // Throws EFileError("Cannot create file <path>") when any step fails; the old file is untouched.
 // A held file (see holdFile) is copied aside first, or not replaced at all.
 void writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0666);
+
+// writeFileAtomically on a thread of its own, for a large file whose write, flush and rename can
+// go on beside other work. The bytes are shared with the caller, not copied.
+class AtomicFileWriteInBackground {
+public:
+    AtomicFileWriteInBackground(std::string path, SharedText bytes, unsigned mode = 0666);
+    // Waits for the write: none goes on after its owner is gone.
+    ~AtomicFileWriteInBackground();
+    AtomicFileWriteInBackground(const AtomicFileWriteInBackground&) = delete;
+    AtomicFileWriteInBackground& operator=(const AtomicFileWriteInBackground&) = delete;
+
+    // Returns once the file holds the bytes on disk; throws what writeFileAtomically threw, as
+    // often as it is asked. Safe from any thread.
+    void wait() const;
+
+private:
+    std::shared_future<void> done_;
+};
 
 // The same write from bytes given piece by piece, so that a large file is never held whole in
 // memory: the pieces are compared with the file as it is while they match it, and go to the

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,12 +130,14 @@ public:
     // A file is read in pieces of this size, a line cut by a piece's end being joined whole.
     static constexpr size_t kReadPiece = size_t{1} << 20;
     // Writes the file (see data/atomic_file.h); nothing when the table is closed.
-    // When written is given, it receives the bytes written (nothing when nothing was), shared
-    // with the file guard's record of them. guardAsked: the caller has just had the guard's
-    // beforeTableFileWrite say yes (and take in another copy's changes), so it is not asked
-    // again; it still hears of the bytes written.
-    void WriteDelimitedFile(const std::string& path, SharedText* written = nullptr,
-                            bool guardAsked = false);
+    void WriteDelimitedFile(const std::string& path);
+    // WriteDelimitedFile in steps, for a caller that writes the bytes itself (on another thread):
+    // the file's bytes once the guard has said yes, none when the table is closed or the guard
+    // said no. guardAsked: the caller has just had the guard's beforeTableFileWrite say yes (and
+    // take in another copy's changes), so it is not asked again.
+    std::optional<SharedText> DelimitedFileText(const std::string& path, bool guardAsked = false);
+    // The file now holds these bytes (from DelimitedFileText): the guard keeps them.
+    void DelimitedFileWritten(const std::string& path, SharedText text);
     void ReadDelimitedFile(const std::string& path);
     // The file's bytes, as WriteDelimitedFile would write them.
     std::string DelimitedText();

@@ -139,22 +139,32 @@ std::string TdxMemData::DelimitedText() {
     return out;
 }
 
-void TdxMemData::WriteDelimitedFile(const std::string& path, SharedText* written, bool guardAsked) {
+std::optional<SharedText> TdxMemData::DelimitedFileText(const std::string& path, bool guardAsked) {
     if (!Active())
-        return;
+        return std::nullopt;
     if (FileGuard && !guardAsked && !FileGuard->beforeTableFileWrite(*this, path))
-        return;
-    if (FileGuard || written) {
+        return std::nullopt;
+    return SharedText(DelimitedText());
+}
+
+void TdxMemData::DelimitedFileWritten(const std::string& path, SharedText text) {
+    if (FileGuard)
+        FileGuard->tableFileWritten(*this, path, std::move(text));
+}
+
+void TdxMemData::WriteDelimitedFile(const std::string& path) {
+    if (FileGuard) {
         // The bytes are wanted whole (the guard keeps what the file holds, so that it never
-        // reads the file back): formatted once, written, and handed on to both without a copy.
-        SharedText text = DelimitedText();
-        writeFileAtomically(path, text);
-        if (written)
-            *written = text;
-        if (FileGuard)
-            FileGuard->tableFileWritten(*this, path, std::move(text));
+        // reads the file back): formatted once, written, and handed on without a copy.
+        std::optional<SharedText> text = DelimitedFileText(path);
+        if (!text)
+            return;
+        writeFileAtomically(path, *text);
+        DelimitedFileWritten(path, std::move(*text));
         return;
     }
+    if (!Active())
+        return;
     // Formatted and written a piece at a time: a table of a million rows needs no file-sized
     // text in memory. The piece's buffer stays for the next write, so its pages are not
     // mapped and faulted in anew each time.

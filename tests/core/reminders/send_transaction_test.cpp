@@ -6,8 +6,10 @@
 #include "core/store/schemas.h"
 #include "core/tables/atomic_file.h"
 #include "core/tables/date_time.h"
+#include "core/tables/errors.h"
 #include "core/tables/format_settings.h"
 #include "core/tables/mem_data.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +61,10 @@ protected:
 TEST_F(SendTransaction, TheJournalIsOnDiskOnlyWhileTheOutcomeIsNot) {
     BatchTransaction t(*pending, *sent, files);
     const std::string body = t.stamp(true, false, 46367.5, now).str();
-    EXPECT_EQ(folder.read("reminders.txt"), body);
     EXPECT_FALSE(fileExists(files.journal)); // the server has nothing yet
     t.beforeDataEnd();
+    // The stamped file, written beside the dialogue, is on disk with the journal.
+    EXPECT_EQ(folder.read("reminders.txt"), body);
     const std::optional<SendJournal> j = readSendJournal(files.journal);
     ASSERT_TRUE(j);
     EXPECT_EQ(j->batch, "46367.5");
@@ -88,6 +91,42 @@ TEST_F(SendTransaction, ARefusedBatchStaysPendingWithoutAJournal) {
     EXPECT_FALSE(fileExists(files.journal));
     EXPECT_EQ(pendingNumbers().size(), 2u);
     EXPECT_FALSE(findUnfinishedSend(files));
+}
+
+// A stamped pending file that cannot reach the disk (the disk is full): the end of the e-mail
+// must not go out, so beforeDataEnd says why, and the journal, which would have fitted, is never
+// written. The old file stays whole and the batch stays pending, as after a refusal.
+TEST_F(SendTransaction, APendingFileThatCannotBeWrittenStopsTheSendWithoutAJournal) {
+    const std::string before = pending->DelimitedText();
+    writeFileAtomically(files.reminders, before);
+    constexpr rlim_t kRoom = 200; // more than a journal, less than the list
+    BatchTransaction t(*pending, *sent, files);
+    {
+        FileSizeLimit full(kRoom);
+        const std::string body = t.stamp(false, false, 46367.5, now).str();
+        ASSERT_GT(body.size(), kRoom);
+        try {
+            t.beforeDataEnd();
+            ADD_FAILURE() << "the end of the e-mail would have gone out";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + files.reminders);
+        }
+        EXPECT_FALSE(fileExists(files.journal));
+        const std::string probe = folder.file("journal-probe.txt");
+        writeSendJournal(probe, {"46367.5", sha256Hex(body), pending->RowCount(), now});
+        EXPECT_TRUE(fileExists(probe));
+        std::filesystem::remove(probe);
+    }
+    t.refused();
+    EXPECT_FALSE(t.settlePendingFile());
+    EXPECT_FALSE(fileExists(files.journal));
+    EXPECT_EQ(folder.read("reminders.txt"), before);
+    EXPECT_EQ(pending->RowCount(), 2);
+    EXPECT_FALSE(findUnfinishedSend(files));
+    // Nothing left over: no temporary, no journal.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 // A log that cannot be written after the server's acceptance: the batch stays pending alone, in

@@ -6,15 +6,14 @@
 #include "core/store/schemas.h"
 #include "core/tables/errors.h"
 #include "core/tables/keep_aside.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -27,31 +26,37 @@ protected:
     const std::string dir = folder.path();
 };
 
-// Every write of this process fails as on a full disk, as long as it lives.
-class NoRoom {
-public:
-    NoRoom() {
-        std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit none = old_;
-        none.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~NoRoom() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_{};
-};
-
 TEST_F(AtomicFile, UnchangedBytesAreNotWrittenSoAFullDiskOnlyStopsARealChange) {
     folder.write("mail.txt", "FromName\t\r\nPat\t\r\n");
-    NoRoom full;
+    FileSizeLimit full;
     writeFileAtomically(folder.file("mail.txt"), "FromName\t\r\nPat\t\r\n");
     EXPECT_THROW(writeFileAtomically(folder.file("mail.txt"), "FromName\t\r\nSam\t\r\n"),
                  EFileError);
     EXPECT_EQ(readFileText(folder.file("mail.txt")), "FromName\t\r\nPat\t\r\n");
     EXPECT_EQ(folderWriteProblem(dir), "File too large");
     EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "mail.txt"); // nothing left over
+}
+
+// A write on a thread of its own: the file is on disk once wait() returns, and by the time the
+// write is destroyed, awaited or not; a failure is thrown by every wait, and the old file stays.
+TEST_F(AtomicFile, AWriteInTheBackgroundIsOnDiskOnceAwaitedAndItsFailureIsThrownEachTime) {
+    const std::string path = folder.file("reminders.txt");
+    folder.write("reminders.txt", "old");
+    {
+        AtomicFileWriteInBackground write(path, SharedText("new"));
+        write.wait();
+        EXPECT_EQ(readFileText(path), "new");
+    }
+    {
+        FileSizeLimit full;
+        AtomicFileWriteInBackground write(path, SharedText("newer"));
+        EXPECT_THROW(write.wait(), EFileError);
+        EXPECT_THROW(write.wait(), EFileError);
+    }
+    EXPECT_EQ(readFileText(path), "new");
+    { AtomicFileWriteInBackground write(path, SharedText("last")); }
+    EXPECT_EQ(readFileText(path), "last");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 // Bytes given in pieces: compared with the file while they match it, so an unchanged file is not
@@ -79,7 +84,7 @@ TEST_F(AtomicFile, PiecesAreComparedUntilTheFirstDifferenceThenWrittenWhole) {
         for (const std::string& p : c.pieces)
             expected += p;
         {
-            std::optional<NoRoom> full;
+            std::optional<FileSizeLimit> full;
             if (expected == old)
                 full.emplace(); // proves that nothing is written
             AtomicFileWriter writer(folder.file("sentitems.txt"));
@@ -136,7 +141,7 @@ TEST_F(AtomicFile, AnUnreadFileWhoseCopyFailedIsNeitherReplacedNorRemovedUntilCo
     folder.write("groups.txt", bad);
     auto groups = schemas::makeGroups();
     {
-        NoRoom full;
+        FileSizeLimit full;
         try {
             readTableKeepingBadFileAside(*groups, folder.file("groups.txt"));
             ADD_FAILURE() << "no error";

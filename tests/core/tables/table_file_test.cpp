@@ -403,11 +403,16 @@ TEST_F(TableFile, AFailedWriteLeavesTheOldFileAndTheTable) {
 }
 
 // The bytes a write hands on are the file's, and the caller and the guard hold one text between
-// them: a file of tens of megabytes is not copied for each.
+// them: a file of tens of megabytes is not copied for each. A caller that writes the bytes
+// itself (on another thread) takes the same steps: the guard's question, the bytes, the guard
+// told of them.
 TEST_F(TableFile, TheBytesWrittenAreSharedWithTheGuardAsTheFileHoldsThem) {
     struct Recorder : TableFileGuard {
         void tableFileRead(TdxMemData&, const std::string&, std::string_view) override {}
-        bool beforeTableFileWrite(TdxMemData&, const std::string&) override { return true; }
+        bool beforeTableFileWrite(TdxMemData&, const std::string&) override {
+            ++asked;
+            return allow;
+        }
         void tableFileWritten(TdxMemData&, const std::string&, SharedText bytes) override {
             kept = std::move(bytes);
         }
@@ -415,15 +420,30 @@ TEST_F(TableFile, TheBytesWrittenAreSharedWithTheGuardAsTheFileHoldsThem) {
         void tableFileRemoved(TdxMemData&, const std::string&) override {}
         void beforeTableChange(TdxMemData&) override {}
         SharedText kept;
+        int asked = 0;
+        bool allow = true;
     } guard;
+    const std::string path = folder.file("groups.txt");
     auto t = schemas::makeGroups();
     t->AddRow({FieldValue{}, std::string("Dentists")});
     t->FileGuard = &guard;
-    SharedText written;
-    t->WriteDelimitedFile(folder.file("groups.txt"), &written);
-    EXPECT_EQ(written, readFileText(folder.file("groups.txt")));
-    EXPECT_EQ(written, "groupName\t\r\nDentists\t\r\n");
-    EXPECT_EQ(guard.kept.data(), written.data());
+    t->WriteDelimitedFile(path);
+    EXPECT_EQ(guard.asked, 1);
+    EXPECT_EQ(guard.kept, readFileText(path));
+    EXPECT_EQ(guard.kept, "groupName\t\r\nDentists\t\r\n");
+
+    t->AddRow({FieldValue{}, std::string("Vets")});
+    std::optional<SharedText> text = t->DelimitedFileText(path, true);
+    EXPECT_EQ(guard.asked, 1); // the caller had asked it
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "groupName\t\r\nDentists\t\r\nVets\t\r\n");
+    writeFileAtomically(path, *text);
+    t->DelimitedFileWritten(path, *text);
+    EXPECT_EQ(guard.kept.data(), text->data());
+
+    guard.allow = false;
+    EXPECT_FALSE(t->DelimitedFileText(path));
+    EXPECT_EQ(guard.asked, 2);
 }
 
 TEST_F(TableFile, AClosedTableWritesNothing) {
