@@ -10,8 +10,8 @@
 //                attempt goes: the user has chosen to send again.
 //   beforeDataEnd   the stamped pending file is on disk, and then the journal (send_journal.h),
 //                before the end of the e-mail goes to the server; from then on the gateway may
-//                hold the batch. When the pending file could not be written, neither does the
-//                journal and the end of the e-mail never goes out.
+//                hold the batch. When the pending file could not be written, the journal is
+//                not written either and the end of the e-mail never goes out.
 //   accepted     the server took the batch: the reminders are appended to the sent items,
 //                sentitems.txt is written, the pending file is removed, the pending table
 //                emptied and the journal cleared, in that order, before anything is shown.
@@ -77,11 +77,13 @@ private:
     SendFiles files_;
     SharedText body_;
     // The pending file's write to disk, from stamp until it is settled. The guard of a shared
-    // folder hears of the bytes only once they are on disk (it keeps the file's size and time as
-    // well), on the thread that owns the tables, as a write in stamp would tell it. Meanwhile it
-    // still holds the file as it was, which is right whether the write succeeds or fails, and
-    // nothing asks it about this file: the guard only looks at a file when the program writes,
-    // removes or catches up with it, and the send's windows are modal until settlePendingFile.
+    // folder hears of the bytes only once they are on disk (it keeps the file's size and time
+    // with them), on the thread that owns the tables, as it would after a write in stamp; told
+    // before, it would take the old file, still on disk, for another copy's change. Meanwhile
+    // its record is the file as it was, which stays right if the write fails, and nothing asks
+    // it about this file: the guard looks at a file only when the program itself writes,
+    // removes or catches up with it, and the caller keeps the pending list's other writers out
+    // until the write is settled (the send window and its progress window are modal).
     std::unique_ptr<AtomicFileWriteInBackground> pendingWrite_;
     std::optional<bool> pendingWritten_; // how the write ended, once settled
     SendJournal journal_;
