@@ -15,21 +15,25 @@ class SharedText {
 public:
     SharedText() = default;
     SharedText(std::string text) // NOLINT: a text is taken as it stands
-        : text_(std::make_shared<const std::string>(std::move(text))) {}
+    {
+        auto owned = std::make_shared<const std::string>(std::move(text));
+        view_ = *owned;
+        owner_ = std::move(owned);
+    }
     SharedText(const char* text) : SharedText(std::string(text)) {} // NOLINT
+    // Takes bytes read into a buffer of their own (a file read whole), without a copy.
+    SharedText(std::unique_ptr<char[]> bytes, size_t size)
+        : view_(bytes.get(), size), owner_(std::shared_ptr<const char[]>(std::move(bytes))) {}
 
-    const std::string& str() const { return text_ ? *text_ : none(); }
-    operator std::string_view() const { return str(); } // NOLINT: read wherever a view is
-    const char* data() const { return str().data(); }
-    size_t size() const { return str().size(); }
-    bool empty() const { return str().empty(); }
+    std::string_view view() const { return view_; }
+    operator std::string_view() const { return view_; } // NOLINT: read wherever a view is
+    const char* data() const { return view_.data(); }
+    size_t size() const { return view_.size(); }
+    bool empty() const { return view_.empty(); }
 
-    friend bool operator==(const SharedText& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const SharedText& a, std::string_view b) { return a.view_ == b; }
 
 private:
-    static const std::string& none() {
-        static const std::string text;
-        return text;
-    }
-    std::shared_ptr<const std::string> text_;
+    std::string_view view_;
+    std::shared_ptr<const void> owner_;
 };

@@ -254,9 +254,9 @@ void FolderGuard::beforeTableChange(TdxMemData&) {
         throw EDatabaseError(refusalText());
 }
 
-void FolderGuard::tableFileRead(TdxMemData&, const std::string& path, std::string_view bytes) {
+void FolderGuard::tableFileRead(TdxMemData&, const std::string& path, SharedText bytes) {
     if (ruleFor(path))
-        seen_[path] = of(std::string(bytes), path);
+        seen_[path] = of(std::move(bytes), path);
 }
 
 void FolderGuard::tableFileWritten(TdxMemData&, const std::string& path, SharedText bytes) {

@@ -42,7 +42,7 @@ public:
     // Forgets what this copy knew of a file, after it read it again or found it gone.
     void forget(const std::string& path) { seen_.erase(path); }
 
-    void tableFileRead(TdxMemData& table, const std::string& path, std::string_view bytes) override;
+    void tableFileRead(TdxMemData& table, const std::string& path, SharedText bytes) override;
     bool beforeTableFileWrite(TdxMemData& table, const std::string& path) override;
     void tableFileWritten(TdxMemData& table, const std::string& path, SharedText bytes) override;
     bool beforeTableFileRemove(TdxMemData& table, const std::string& path) override;

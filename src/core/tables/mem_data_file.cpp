@@ -365,10 +365,11 @@ void TdxMemData::ReadDelimitedFile(const std::string& path) {
 void TdxMemData::readDelimitedFile(const std::string& path) {
     if (FileGuard) {
         // The guard keeps the bytes it was shown: the file is read whole, into memory that is
-        // not cleared first.
-        const FileBytes bytes = readFileBytes(path);
-        FileGuard->tableFileRead(*this, path, bytes.view());
-        ReadDelimitedText(bytes.view());
+        // not cleared first, and the guard keeps that memory rather than a copy of it.
+        FileBytes bytes = readFileBytes(path);
+        const SharedText text(std::move(bytes.data), bytes.size);
+        FileGuard->tableFileRead(*this, path, text);
+        ReadDelimitedText(text);
         return;
     }
     // A piece at a time into one buffer that is not cleared first: a file of a million rows is

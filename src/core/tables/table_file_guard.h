@@ -13,9 +13,8 @@ class TdxMemData;
 class TableFileGuard {
 public:
     virtual ~TableFileGuard() = default;
-    // The table read these bytes from its file.
-    virtual void tableFileRead(TdxMemData& table, const std::string& path,
-                               std::string_view bytes) = 0;
+    // The table read these bytes from its file; the guard may keep them.
+    virtual void tableFileRead(TdxMemData& table, const std::string& path, SharedText bytes) = 0;
     // The table is about to replace its file with its rows, which the guard may first bring up
     // to date with the file. False leaves the file as it is and writes nothing.
     virtual bool beforeTableFileWrite(TdxMemData& table, const std::string& path) = 0;

@@ -60,7 +60,7 @@ protected:
 
 TEST_F(SendTransaction, TheJournalIsOnDiskOnlyWhileTheOutcomeIsNot) {
     BatchTransaction t(*pending, *sent, files);
-    const std::string body = t.stamp(true, false, 46367.5, now).str();
+    const std::string body(t.stamp(true, false, 46367.5, now).view());
     EXPECT_FALSE(fileExists(files.journal)); // the server has nothing yet
     t.beforeDataEnd();
     // The stamped file, written beside the dialogue, is on disk with the journal.
@@ -103,7 +103,7 @@ TEST_F(SendTransaction, APendingFileThatCannotBeWrittenStopsTheSendWithoutAJourn
     BatchTransaction t(*pending, *sent, files);
     {
         FileSizeLimit full(kRoom);
-        const std::string body = t.stamp(false, false, 46367.5, now).str();
+        const std::string body(t.stamp(false, false, 46367.5, now).view());
         ASSERT_GT(body.size(), kRoom);
         try {
             t.beforeDataEnd();

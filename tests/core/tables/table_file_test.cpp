@@ -408,7 +408,7 @@ TEST_F(TableFile, AFailedWriteLeavesTheOldFileAndTheTable) {
 // told of them.
 TEST_F(TableFile, TheBytesWrittenAreSharedWithTheGuardAsTheFileHoldsThem) {
     struct Recorder : TableFileGuard {
-        void tableFileRead(TdxMemData&, const std::string&, std::string_view) override {}
+        void tableFileRead(TdxMemData&, const std::string&, SharedText) override {}
         bool beforeTableFileWrite(TdxMemData&, const std::string&) override {
             ++asked;
             return allow;
