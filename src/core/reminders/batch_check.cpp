@@ -55,8 +55,15 @@ public:
         slots_.resize(size);
     }
     void prefetch(std::string_view digits, int32_t date, int32_t time) const {
-        if (digits.size() <= kPackedDigits)
-            __builtin_prefetch(&slots_[home({packedDigits(digits), date, time})]);
+        if (digits.size() > kPackedDigits)
+            return;
+        const Appointment* slot = &slots_[home({packedDigits(digits), date, time})];
+#if defined(__GNUC__)
+        // GCC drops a prefetch whose address only a loop without side effects computes (the
+        // digits' packing), and the loop with it; an empty step it cannot look through keeps both.
+        asm volatile("" : "+r"(slot));
+        __builtin_prefetch(slot);
+#endif
     }
     // False when the appointment was there already.
     bool insert(std::string_view digits, int32_t date, int32_t time) {
