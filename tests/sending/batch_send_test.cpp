@@ -99,6 +99,16 @@ protected:
 
     void expectSuccessBoxes() { expectSendSuccessBoxes(prompter); }
 
+    // After a send that failed, the next Send delivers the two reminders still pending.
+    void expectTheNextSendDelivers(const LoopbackServer& server) {
+        expectSuccessBoxes();
+        QTest::mouseClick(child<QPushButton>(send, "bmbSend"), Qt::LeftButton);
+        prompter.verifyAllUsed();
+        EXPECT_EQ(server.messages(), 1);
+        EXPECT_EQ(sent->RowCount(), 2);
+        EXPECT_FALSE(folder.exists("reminders.txt"));
+    }
+
     QCheckBox* mainTick(const char* name) {
         return forms->frmMain->findChild<QCheckBox*>(QString::fromLatin1(name));
     }
@@ -414,12 +424,7 @@ TEST_F(BatchSend, CancelDuringAHangingServerKeepsEverythingAndTheNextSendWorks) 
     }
     LoopbackServer server(LoopbackServer::Mode::Accept);
     send->smtp.Port = server.port();
-    expectSuccessBoxes();
-    QTest::mouseClick(child<QPushButton>(send, "bmbSend"), Qt::LeftButton);
-    prompter.verifyAllUsed();
-    EXPECT_EQ(server.messages(), 1);
-    EXPECT_EQ(sent->RowCount(), 2);
-    EXPECT_FALSE(folder.exists("reminders.txt"));
+    expectTheNextSendDelivers(server);
     EXPECT_FALSE(forms->frmProgress->isVisible());
 }
 
@@ -602,12 +607,7 @@ TEST_F(BatchSend, AListThatCannotBeWrittenStopsTheSendBeforeTheEndOfTheEmail) {
     EXPECT_TRUE(send->isVisible());
     EXPECT_FALSE(forms->frmProgress->isVisible());
 
-    expectSuccessBoxes();
-    QTest::mouseClick(child<QPushButton>(send, "bmbSend"), Qt::LeftButton);
-    prompter.verifyAllUsed();
-    EXPECT_EQ(server.messages(), 1);
-    EXPECT_EQ(sent->RowCount(), 2);
-    EXPECT_FALSE(folder.exists("reminders.txt"));
+    expectTheNextSendDelivers(server);
 }
 
 // Reply-To is the sender's own address at every send: after the address changed without a key
