@@ -11,13 +11,23 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class RowBytes {
 public:
     RowBytes() = default;
-    RowBytes(RowBytes&&) noexcept = default;
-    RowBytes& operator=(RowBytes&&) noexcept = default;
+    // A moved-from store is empty: its room went with its blocks.
+    RowBytes(RowBytes&& other) noexcept { *this = std::move(other); }
+    RowBytes& operator=(RowBytes&& other) noexcept {
+        blocks_ = std::exchange(other.blocks_, {});
+        next_ = std::exchange(other.next_, nullptr);
+        left_ = std::exchange(other.left_, 0);
+        held_ = std::exchange(other.held_, 0);
+        live_ = std::exchange(other.live_, 0);
+        dropped_ = std::exchange(other.dropped_, 0);
+        return *this;
+    }
     RowBytes(const RowBytes&) = delete;
     RowBytes& operator=(const RowBytes&) = delete;
 
