@@ -119,22 +119,26 @@ void noteCut(std::string& lost, int lineNumber, std::string_view value, const Fi
                "' (" + std::to_string(size) + "); only that value was cut";
 }
 
+// Room for the text of rows begin to end, close to its size: the rows' stored bytes hold every
+// text value, and their fixed slots about as many bytes as the numbers' text; and the room the
+// last row is written into.
+template <typename Rows> size_t textRoom(const Rows& rows, size_t begin, size_t end, int fields) {
+    size_t room = 0, longest = 0;
+    for (size_t r = begin; r < end; ++r) {
+        room += rows[r].size + 2;
+        longest = std::max<size_t>(longest, rows[r].size);
+    }
+    return room + longest + static_cast<size_t>(fields) * 40;
+}
+
 } // namespace
 
 std::string TdxMemData::DelimitedText() {
     std::string out;
     if (!Active())
         return out;
-    // Room for the text, close to its size: the rows' stored bytes hold every text value, and
-    // their fixed slots about as many bytes as the numbers' text.
-    size_t estimate = 256, longest = 0;
-    for (const Row& row : rows_) {
-        estimate += row.size + 2;
-        longest = std::max<size_t>(longest, row.size);
-    }
-    // And the room the last row is written into.
-    estimate += longest + static_cast<size_t>(FieldCount()) * 40;
-    reserveLarge(out, estimate);
+    // The header's room and the rows'.
+    reserveLarge(out, 256 + textRoom(rows_, 0, rows_.size(), FieldCount()));
     formatText(out, nullptr);
     return out;
 }
@@ -220,13 +224,8 @@ void TdxMemData::formatText(std::string& out, const std::function<void(std::stri
     constexpr size_t kRowsWorthSplitting = 50'000;
     if (!spill && rows_.size() >= kRowsWorthSplitting) {
         const size_t half = rows_.size() / 2;
-        size_t room = 0, longest = 0;
-        for (size_t r = half; r < rows_.size(); ++r) {
-            room += rows_[r].size + 2;
-            longest = std::max<size_t>(longest, rows_[r].size);
-        }
         std::string second;
-        reserveLarge(second, room + longest + static_cast<size_t>(FieldCount()) * 40);
+        reserveLarge(second, textRoom(rows_, half, rows_.size(), FieldCount()));
         auto later = std::async(std::launch::async,
                                 [&] { formatRows(second, nullptr, written, half, rows_.size()); });
         formatRows(out, nullptr, written, 0, half);
